@@ -1,0 +1,174 @@
+#pragma once
+// Components: the behaviours attached to scene nodes, receiving the engine's lifecycle events.
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/node.h"
+#include "platform/engine/object.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/routine.h"
+
+namespace campus {
+
+class Collider;
+class Collider2D;
+
+/// Base of every behaviour on a node. Lifecycle events arrive as the virtual calls below, in
+/// the order the engine documents (Created, Enabled, Started, PhysicsStep, Frame, Disabled, ...).
+class Component : public Object {
+  CAMPUS_TYPE(Component, Object)
+
+ public:
+  Component() = default;
+  ~Component() override;
+
+  SceneNode* node() const { return node_; }
+  /// The node as game code names it.
+  SceneNode& gameObject() const { return *node_; }
+  SceneNode& transform() const { return *node_; }
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool e);
+  bool isActiveAndEnabled() const;
+  bool created() const { return created_; }
+
+  // Lifecycle events.
+  virtual void Created() {}
+  virtual void Enabled() {}
+  virtual void Disabled() {}
+  virtual void Started() {}
+  virtual void Frame() {}
+  virtual void PhysicsStep() {}
+  virtual void TriggerEntered(Collider&) {}
+  virtual void TriggerStayed(Collider&) {}
+  virtual void TriggerExited(Collider&) {}
+  virtual void TriggerEntered2D(Collider2D&) {}
+  virtual void TriggerExited2D(Collider2D&) {}
+  virtual void AppPaused(bool) {}
+  virtual void AppQuitting() {}
+
+  // Routines and delayed calls.
+  /// Runs the routine at once up to its first wait; it lives until done, stopped, its node is
+  /// deactivated or this component is destroyed.
+  RoutineId StartRoutine(Routine r);
+  void StopRoutine(RoutineId id);
+  void StopAllRoutines();
+  /// Calls the named operation of this component after `delay` game seconds.
+  void InvokeLater(const std::string& op, double delay);
+  /// Calls it after `delay`, then every `rate` game seconds.
+  void InvokeRepeating(const std::string& op, double delay, double rate);
+  void CancelInvoke();
+  void CancelInvoke(const std::string& op);
+  bool IsInvoking(const std::string& op) const;
+
+  template <class T>
+  T* GetComponent() const {
+    return node_ ? node_->GetComponent<T>() : nullptr;
+  }
+
+  /// Whether the engine may deliver Frame/PhysicsStep: created, started, enabled, active.
+  bool Running() const { return started_ && enabled_ && node_ && node_->activeInHierarchy(); }
+
+ private:
+  friend class SceneNode;
+  friend class Engine;
+  SceneNode* node_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool started_ = false;
+  bool enabledDelivered_ = false;  // Enabled sent and not yet matched by Disabled
+  bool destroyPending_ = false;
+  std::int32_t listIndex_ = -1;  // slot in the engine's running list
+};
+
+/// Engine-level base of 3D colliders, so trigger events can name "the other collider".
+class Collider : public Component {
+  CAMPUS_TYPE(Collider, Component)
+
+ public:
+  bool isTrigger = false;
+  glm::vec3 center{0.f};
+};
+
+/// Engine-level base of 2D colliders.
+class Collider2D : public Component {
+  CAMPUS_TYPE(Collider2D, Component)
+
+ public:
+  bool isTrigger = false;
+  glm::vec2 offset{0.f};
+};
+
+// ---------------------------------------------------------------------------------------------
+// SceneNode templates that need Component
+
+template <class T, class... A>
+T* SceneNode::AddComponent(A&&... args) {
+  return static_cast<T*>(AddComponent(std::unique_ptr<Component>(new T(std::forward<A>(args)...))));
+}
+
+template <class T>
+T* SceneNode::GetComponent() const {
+  for (auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneNode::GetComponents() const {
+  std::vector<T*> out;
+  for (auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  return out;
+}
+
+template <class T>
+T* SceneNode::GetComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return nullptr;
+  if (T* t = GetComponent<T>()) return t;
+  for (auto& ch : children_)
+    if (T* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneNode::GetComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  if (!includeInactive && !activeInHierarchy_) return out;
+  for (T* t : GetComponents<T>()) out.push_back(t);
+  for (auto& ch : children_)
+    for (T* t : ch->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+  return out;
+}
+
+template <class T>
+T* SceneNode::GetComponentInParent(bool includeInactive) const {
+  for (const SceneNode* n = this; n; n = n->parent_) {
+    if (!includeInactive && !n->activeInHierarchy_) continue;
+    if (T* t = n->GetComponent<T>()) return t;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reference decoding (needs the node and component types complete)
+
+template <class T>
+bool Codec<Ref<T>>::Decode(Ref<T>& v, const json& j, RefResolver& refs, DecodeError& err) {
+  if (j.is_null()) {
+    v.Reset();
+    return true;
+  }
+  Object* o = detail::ResolveRefJson(j, refs, &T::StaticType(), std::is_base_of_v<SceneNode, T>, err);
+  if (!o) return false;
+  T* t = dynamic_cast<T*>(o);
+  if (!t) {
+    err.reason = j.dump() + " is not a " + T::StaticType().name;
+    return false;
+  }
+  v = Ref<T>(t);
+  return true;
+}
+
+}  // namespace campus

@@ -1,0 +1,148 @@
+#pragma once
+// Scene nodes: the tree of named, tagged, layered objects with a placement and components.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/engine/object.h"
+#include "platform/engine/reflect.h"
+
+namespace campus {
+
+class Component;
+class Engine;
+
+/// A node of the scene tree: name, tag, layer, own active flag, ordered children, components,
+/// and its placement (local position, rotation and scale, read and written locally or in the
+/// world). Owned by its parent, or by the engine when it is a root.
+class SceneNode final : public Object {
+  CAMPUS_TYPE(SceneNode, Object)
+
+ public:
+  explicit SceneNode(std::string name = "Node");
+  ~SceneNode() override;
+
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  // --- activeness
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  /// Sets the own active flag; components below get Enabled/Disabled (and Created the first time).
+  void SetActive(bool active);
+  bool CompareTag(std::string_view t) const { return tag == t; }
+  /// Whether the node belongs to the live scene (not a detached copy being built).
+  bool inScene() const { return inScene_; }
+  bool persistent() const { return persistent_; }
+
+  // --- hierarchy
+  SceneNode* parent() const { return parent_; }
+  SceneNode* root();
+  int childCount() const { return static_cast<int>(children_.size()); }
+  SceneNode* GetChild(int index) const;
+  const std::vector<std::unique_ptr<SceneNode>>& children() const { return children_; }
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  /// Moves this node under `newParent` (nullptr: a root of the scene). With worldPositionStays
+  /// the world placement is kept, otherwise the local one.
+  void SetParent(SceneNode* newParent, bool worldPositionStays = true);
+  /// Adds a new child node (active) at the end.
+  SceneNode* CreateChild(const std::string& childName);
+  /// Finds a descendant by relative path "A/B/C" (including inactive nodes).
+  SceneNode* Find(std::string_view path) const;
+  /// First direct child named `childName`.
+  SceneNode* FindChild(std::string_view childName) const;
+  /// Depth-first search of the subtree (this node excluded) for a name.
+  SceneNode* FindDeep(std::string_view childName) const;
+  /// "/Root/Child/Node": the absolute path from the scene root.
+  std::string Path() const;
+  bool IsChildOf(const SceneNode* ancestor) const;
+
+  // --- components
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  template <class T, class... A>
+  T* AddComponent(A&&... args);
+  Component* AddComponent(const TypeInfo& type);
+  Component* AddComponent(std::unique_ptr<Component> c);
+  template <class T>
+  T* GetComponent() const;
+  Component* GetComponent(const TypeInfo& type) const;
+  template <class T>
+  std::vector<T*> GetComponents() const;
+  /// On this node or any descendant (active ones unless includeInactive), depth first.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  /// On this node or any ancestor (active ones unless includeInactive).
+  template <class T>
+  T* GetComponentInParent(bool includeInactive = false) const;
+
+  // --- placement
+  glm::vec3 localPosition() const { return localPosition_; }
+  glm::quat localRotation() const { return localRotation_; }
+  glm::vec3 localScale() const { return localScale_; }
+  void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+  void SetLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
+  void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+  glm::vec3 localEulerAngles() const;
+  void SetLocalEulerAngles(const glm::vec3& degrees);
+
+  glm::vec3 position() const;
+  void SetPosition(const glm::vec3& world);
+  glm::quat rotation() const;
+  void SetRotation(const glm::quat& world);
+  glm::vec3 eulerAngles() const;
+  void SetEulerAngles(const glm::vec3& degrees);
+  glm::vec3 lossyScale() const;
+
+  glm::mat4 LocalMatrix() const;
+  glm::mat4 WorldMatrix() const;
+  glm::vec3 TransformPoint(const glm::vec3& p) const;
+  glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
+  glm::vec3 TransformDirection(const glm::vec3& d) const;
+  glm::vec3 InverseTransformDirection(const glm::vec3& d) const;
+  glm::vec3 forward() const;
+  glm::vec3 right() const;
+  glm::vec3 up() const;
+  /// Turns the node so its forward axis points at `target` with `worldUp` as up.
+  void LookAt(const glm::vec3& target, const glm::vec3& worldUp = {0, 1, 0});
+  void Translate(const glm::vec3& delta, bool worldSpace = false);
+  /// Rotates by Euler angles in degrees, in local space unless worldSpace.
+  void Rotate(const glm::vec3& eulerDegrees, bool worldSpace = false);
+
+ private:
+  friend class Engine;
+  friend class Component;
+  void RecomputeActive(bool parentActive, std::vector<Component*>& toEnable, std::vector<Component*>& toDisable);
+  void MarkInScene(bool inScene);
+
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool inScene_ = false;
+  bool persistent_ = false;
+  bool destroyPending_ = false;
+  SceneNode* parent_ = nullptr;
+  std::vector<std::unique_ptr<SceneNode>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  glm::vec3 localPosition_{0.f};
+  glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
+  glm::vec3 localScale_{1.f};
+};
+
+/// Placement handles are the node itself: a node carries its transform.
+using NodeTransform = SceneNode;
+
+/// Euler angles in degrees (rotation about Z, then X, then Y) to a quaternion and back; the
+/// angles read back lie in [0, 360).
+glm::quat QuatFromEuler(const glm::vec3& degrees);
+glm::vec3 EulerFromQuat(const glm::quat& q);
+
+}  // namespace campus

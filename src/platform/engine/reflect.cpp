@@ -1,0 +1,354 @@
+#include "platform/engine/reflect.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/engine/assets.h"
+#include "platform/engine/component.h"
+#include "platform/engine/node.h"
+
+namespace campus {
+
+// --- Arg
+
+Object* Arg::AsObject() const {
+  if (auto* id = std::get_if<std::uint64_t>(&value)) return *id ? detail::ObjectTable::Get(*id) : nullptr;
+  return nullptr;
+}
+
+std::string Arg::Describe() const {
+  switch (value.index()) {
+    case 0: return "(none)";
+    case 1: return std::get<bool>(value) ? "true" : "false";
+    case 2: return std::to_string(std::get<long long>(value));
+    case 3: return json(std::get<double>(value)).dump();
+    case 4: return json(std::get<std::string>(value)).dump();
+    default: {
+      Object* o = AsObject();
+      return o ? detail::RefToString(o) : "null";
+    }
+  }
+}
+
+// --- TypeInfo and registry
+
+const FieldInfo* TypeInfo::FindField(std::string_view n) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (auto& f : t->fields)
+      if (f.name == n) return &f;
+  return nullptr;
+}
+
+const OpInfo* TypeInfo::FindOp(std::string_view n) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (auto& o : t->ops)
+      if (o.name == n) return &o;
+  return nullptr;
+}
+
+bool TypeInfo::IsA(const TypeInfo& other) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    if (t == &other) return true;
+  return false;
+}
+
+std::vector<const FieldInfo*> TypeInfo::AllFields() const {
+  std::vector<const TypeInfo*> chain;
+  for (const TypeInfo* t = this; t; t = t->base) chain.push_back(t);
+  std::vector<const FieldInfo*> out;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (auto& f : (*it)->fields) out.push_back(&f);
+  return out;
+}
+
+std::vector<const OpInfo*> TypeInfo::AllOps() const {
+  std::vector<const OpInfo*> out;
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (auto& o : t->ops) out.push_back(&o);
+  return out;
+}
+
+namespace {
+std::map<std::string, const TypeInfo*, std::less<>>& Types() {
+  static std::map<std::string, const TypeInfo*, std::less<>> types;
+  return types;
+}
+}  // namespace
+
+void TypeRegistry::Add(const TypeInfo* t) { Types()[t->name] = t; }
+
+const TypeInfo* TypeRegistry::Find(std::string_view name) {
+  auto& m = Types();
+  auto it = m.find(name);
+  return it == m.end() ? nullptr : it->second;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::All() {
+  std::vector<const TypeInfo*> out;
+  for (auto& [_, t] : Types()) out.push_back(t);
+  return out;
+}
+
+bool InvokeOp(Object* target, std::string_view op, const Arg& arg, std::string& reason) {
+  if (!target) {
+    reason = "no target";
+    return false;
+  }
+  const OpInfo* info = target->GetType().FindOp(op);
+  if (!info) {
+    reason = target->GetType().name + " has no operation " + std::string(op);
+    return false;
+  }
+  return info->invoke(target, arg, reason);
+}
+
+bool ArgFromJson(const json& j, RefResolver& refs, Arg& out, std::string& reason) {
+  if (j.is_null()) {
+    out = Arg();
+  } else if (j.is_boolean()) {
+    out = Arg(j.get<bool>());
+  } else if (j.is_number_integer()) {
+    out = Arg(j.get<long long>());
+  } else if (j.is_number()) {
+    out = Arg(j.get<double>());
+  } else if (j.is_string()) {
+    const std::string s = j.get<std::string>();
+    if (!s.empty() && s[0] == '/') {
+      Object* o = refs.ResolvePath(s, reason);
+      if (!o) return false;
+      out = Arg::FromObject(o);
+    } else {
+      std::size_t colon = s.find(':');
+      static const char* kinds[] = {"sound", "sprite", "material", "mixer", "anim"};
+      bool isAsset = false;
+      for (const char* k : kinds)
+        if (colon != std::string::npos && s.compare(0, colon, k) == 0) isAsset = true;
+      if (isAsset) {
+        Object* o = refs.ResolveAsset(s, reason);
+        if (!o) return false;
+        out = Arg::FromObject(o);
+      } else {
+        out = Arg(s);
+      }
+    }
+  } else {
+    reason = "an argument is a number, true/false, a text or a reference, got " + j.dump();
+    return false;
+  }
+  return true;
+}
+
+// --- enums
+
+const std::string* EnumNames::NameOf(long long v) const {
+  for (auto& [n, val] : entries)
+    if (val == v) return &n;
+  return nullptr;
+}
+
+std::optional<long long> EnumNames::ValueOf(std::string_view name) const {
+  for (auto& [n, val] : entries)
+    if (n == name) return val;
+  return std::nullopt;
+}
+
+EnumNames detail::ParseEnumNames(std::string_view list) {
+  EnumNames out;
+  long long next = 0;
+  auto trim = [](std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+  };
+  while (!list.empty()) {
+    std::size_t comma = list.find(',');
+    std::string_view item = trim(list.substr(0, comma));
+    list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+    if (item.empty()) continue;
+    std::size_t eq = item.find('=');
+    std::string_view name = trim(item.substr(0, eq));
+    if (eq != std::string_view::npos) {
+      std::string_view num = trim(item.substr(eq + 1));
+      long long v = 0;
+      std::from_chars(num.data(), num.data() + num.size(), v);
+      next = v;
+    }
+    out.entries.emplace_back(std::string(name), next++);
+  }
+  return out;
+}
+
+// --- codecs
+
+bool detail::DecodeFloats(float* out, int n, const json& j, DecodeError& err) {
+  if (!j.is_array() || static_cast<int>(j.size()) != n) {
+    err.reason = "expected an array of " + std::to_string(n) + " numbers, got " + j.dump();
+    return false;
+  }
+  for (int i = 0; i < n; ++i) {
+    if (!j[i].is_number()) {
+      err.reason = "expected an array of " + std::to_string(n) + " numbers, got " + j.dump();
+      return false;
+    }
+    out[i] = j[i].get<float>();
+  }
+  return true;
+}
+
+bool Codec<glm::quat>::Decode(glm::quat& v, const json& j, RefResolver&, DecodeError& err) {
+  glm::vec3 e;
+  if (!detail::DecodeFloats(&e.x, 3, j, err)) return false;
+  v = QuatFromEuler(e);
+  return true;
+}
+
+json Codec<glm::quat>::Encode(const glm::quat& v) {
+  glm::vec3 e = EulerFromQuat(v);
+  return json::array({e.x, e.y, e.z});
+}
+
+bool Codec<Color>::Decode(Color& v, const json& j, RefResolver&, DecodeError& err) {
+  if (j.is_string()) {
+    std::string s = j.get<std::string>();
+    if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
+      unsigned vals[4] = {0, 0, 0, 255};
+      bool ok = true;
+      for (std::size_t i = 0; i < (s.size() - 1) / 2; ++i) {
+        auto r = std::from_chars(s.data() + 1 + i * 2, s.data() + 3 + i * 2, vals[i], 16);
+        ok = ok && r.ec == std::errc() && r.ptr == s.data() + 3 + i * 2;
+      }
+      if (ok) {
+        v = {vals[0] / 255.f, vals[1] / 255.f, vals[2] / 255.f, vals[3] / 255.f};
+        return true;
+      }
+    }
+  } else if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+    float c[4] = {1, 1, 1, 1};
+    bool ok = true;
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      ok = ok && j[i].is_number();
+      if (ok) c[i] = j[i].get<float>();
+    }
+    if (ok) {
+      v = {c[0], c[1], c[2], c[3]};
+      return true;
+    }
+  }
+  err.reason = "expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a], got " + j.dump();
+  return false;
+}
+
+json Codec<Color>::Encode(const Color& v) {
+  auto byte = [](float f) { return static_cast<unsigned>(std::lround(std::clamp(f, 0.f, 1.f) * 255.f)); };
+  char buf[10];
+  std::snprintf(buf, sizeof buf, "#%02X%02X%02X%02X", byte(v.r), byte(v.g), byte(v.b), byte(v.a));
+  return std::string(buf);
+}
+
+std::string detail::RefToString(Object* o) {
+  if (auto* n = dynamic_cast<SceneNode*>(o)) return n->Path();
+  if (auto* c = dynamic_cast<Component*>(o)) return (c->node() ? c->node()->Path() : std::string("?")) + ":" + c->GetType().name;
+  if (auto* a = dynamic_cast<Asset*>(o)) return a->Kind() + ":" + a->name;
+  return "?";
+}
+
+Object* detail::ResolveRefJson(const json& j, RefResolver& refs, const TypeInfo* want, bool wantNode,
+                               DecodeError& err) {
+  if (!j.is_string()) {
+    err.reason = "expected a reference (\"/path\", \"/path:Type\" or \"kind:NAME\"), got " + j.dump();
+    return nullptr;
+  }
+  std::string s = j.get<std::string>();
+  std::string reason;
+  Object* o = nullptr;
+  if (!s.empty() && s[0] == '/') {
+    o = refs.ResolvePath(s, reason);
+    // "/path" naming a node where a component is wanted: the node's first component of that type.
+    if (auto* n = dynamic_cast<SceneNode*>(o); n && !wantNode && want) {
+      Object* found = nullptr;
+      for (auto& c : n->components())
+        if (c->GetType().IsA(*want)) {
+          found = c.get();
+          break;
+        }
+      if (!found) {
+        err.reason = "no " + want->name + " on " + s;
+        return nullptr;
+      }
+      o = found;
+    }
+  } else {
+    o = refs.ResolveAsset(s, reason);
+  }
+  if (!o) err.reason = reason;
+  return o;
+}
+
+bool detail::DecodeRecord(const RecordInfo& info, void* rec, const json& j, RefResolver& refs, DecodeError& err) {
+  if (!j.is_object()) {
+    err.reason = "expected a " + info.name + " record (an object), got " + j.dump();
+    return false;
+  }
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const FieldInfo* f = nullptr;
+    for (auto& fi : info.fields)
+      if (fi.name == it.key()) f = &fi;
+    if (!f) {
+      err.path = "." + it.key();
+      err.reason = "unknown field of " + info.name;
+      return false;
+    }
+    if (!f->codec->FromJson(f->address(rec), it.value(), refs, err)) {
+      err.path = "." + it.key() + err.path;
+      return false;
+    }
+  }
+  return true;
+}
+
+json detail::EncodeRecord(const RecordInfo& info, const void* rec) {
+  json o = json::object();
+  for (auto& f : info.fields) o[f.name] = f.codec->ToJson(f.address(const_cast<void*>(rec)));
+  return o;
+}
+
+void detail::CloneRecord(const RecordInfo& info, void* dst, const void* src, const RemapFn& remap) {
+  for (auto& f : info.fields) f.codec->Copy(f.address(dst), f.address(const_cast<void*>(src)), remap);
+}
+
+// --- argument conversion
+
+bool detail::ArgToLong(const Arg& a, long long& out, std::string& reason) {
+  if (auto* i = std::get_if<long long>(&a.value)) return out = *i, true;
+  if (auto* d = std::get_if<double>(&a.value)) {
+    if (*d == std::floor(*d)) return out = static_cast<long long>(*d), true;
+  }
+  if (auto* b = std::get_if<bool>(&a.value)) return out = *b ? 1 : 0, true;
+  reason = "expected a whole number, got " + a.Describe();
+  return false;
+}
+
+bool detail::ArgToDouble(const Arg& a, double& out, std::string& reason) {
+  if (auto* i = std::get_if<long long>(&a.value)) return out = static_cast<double>(*i), true;
+  if (auto* d = std::get_if<double>(&a.value)) return out = *d, true;
+  reason = "expected a number, got " + a.Describe();
+  return false;
+}
+
+bool detail::ArgToBool(const Arg& a, bool& out, std::string& reason) {
+  if (auto* b = std::get_if<bool>(&a.value)) return out = *b, true;
+  if (auto* i = std::get_if<long long>(&a.value)) return out = *i != 0, true;
+  reason = "expected true or false, got " + a.Describe();
+  return false;
+}
+
+bool detail::ArgToString(const Arg& a, std::string& out, std::string& reason) {
+  if (auto* s = std::get_if<std::string>(&a.value)) return out = *s, true;
+  if (a.IsNone()) return out.clear(), true;
+  reason = "expected a text, got " + a.Describe();
+  return false;
+}
+
+}  // namespace campus

@@ -1,0 +1,719 @@
+#pragma once
+// Reflection: each component (and record) type describes its fields and named operations once.
+// That one description serves the scene loader, Instantiate, InvokeLater, SendNamedMessage,
+// SceneEvent, tween callbacks, button bindings, the scenario runner and the state dump.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "platform/engine/object.h"
+
+namespace campus {
+
+using json = nlohmann::json;
+class Component;
+class TypeInfo;
+
+/// An RGBA colour with components in [0, 1]. Written in files as "#RRGGBB[AA]" or [r, g, b, a].
+struct Color {
+  float r = 1, g = 1, b = 1, a = 1;
+  bool operator==(const Color&) const = default;
+};
+
+/// One argument of a named operation: nothing, a boolean, a number, a text or an object.
+struct Arg {
+  std::variant<std::monostate, bool, long long, double, std::string, std::uint64_t> value;
+  Arg() = default;
+  Arg(bool b) : value(b) {}
+  Arg(int i) : value(static_cast<long long>(i)) {}
+  Arg(long long i) : value(i) {}
+  Arg(float f) : value(static_cast<double>(f)) {}
+  Arg(double f) : value(f) {}
+  Arg(const char* s) : value(std::string(s)) {}
+  Arg(std::string s) : value(std::move(s)) {}
+  static Arg FromObject(Object* o) {
+    Arg a;
+    a.value = o ? o->Id() : std::uint64_t{0};
+    return a;
+  }
+  bool IsNone() const { return value.index() == 0; }
+  Object* AsObject() const;
+  std::string Describe() const;
+};
+
+/// Where a decoded value failed: a path inside the value ("[2].target") and the reason.
+struct DecodeError {
+  std::string path;
+  std::string reason;
+};
+
+/// Resolves the references a field may hold: "/A/B" and "/A/B:Type" (absolute node paths from the
+/// scene root) and assets "sound:", "sprite:", "material:", "mixer:", "anim:".
+class RefResolver {
+ public:
+  virtual ~RefResolver() = default;
+  /// The node or component at path (with ":Type" naming a component), or nullptr with a reason.
+  virtual Object* ResolvePath(const std::string& path, std::string& reason) = 0;
+  /// The asset named "kind:NAME", or nullptr with a reason.
+  virtual Object* ResolveAsset(const std::string& ref, std::string& reason) = 0;
+};
+
+/// Maps an original object to its copy while a subtree is being instantiated.
+using RemapFn = std::function<Object*(Object*)>;
+
+/// Type-erased value coding for one field type.
+class FieldCodec {
+ public:
+  virtual ~FieldCodec() = default;
+  virtual std::string TypeName() const = 0;
+  virtual bool FromJson(void* field, const json& j, RefResolver& refs, DecodeError& err) const = 0;
+  virtual json ToJson(const void* field) const = 0;
+  virtual void Copy(void* dst, const void* src, const RemapFn& remap) const = 0;
+};
+
+/// A reflected field: name, codec and how to reach it from the owning object.
+/// For Object-derived owners the void* passed to `address` is an Object*.
+struct FieldInfo {
+  std::string name;
+  const FieldCodec* codec = nullptr;
+  void* (*address)(void* owner) = nullptr;
+};
+
+/// What a named operation accepts.
+enum class ArgKind { None, Bool, Int, Float, String, Object, Enum };
+
+/// A reflected named operation taking no or one argument.
+struct OpInfo {
+  std::string name;
+  ArgKind argKind = ArgKind::None;
+  /// Calls the operation; false with a reason when the argument does not fit.
+  bool (*invoke)(Object* self, const Arg& arg, std::string& reason) = nullptr;
+};
+
+/// The one description of a reflected type.
+class TypeInfo {
+ public:
+  std::string name;
+  const TypeInfo* base = nullptr;
+  std::function<std::unique_ptr<Component>()> factory;  // empty for abstract or non-component types
+  std::vector<FieldInfo> fields;                         // own fields only
+  std::vector<OpInfo> ops;                               // own operations only
+
+  const FieldInfo* FindField(std::string_view n) const;
+  const OpInfo* FindOp(std::string_view n) const;
+  bool IsA(const TypeInfo& other) const;
+  /// Every field including inherited ones, base class fields first.
+  std::vector<const FieldInfo*> AllFields() const;
+  std::vector<const OpInfo*> AllOps() const;
+};
+
+/// Every component type, by name.
+class TypeRegistry {
+ public:
+  static void Add(const TypeInfo* t);
+  static const TypeInfo* Find(std::string_view name);
+  static std::vector<const TypeInfo*> All();
+};
+
+/// Calls the named operation on an object; false with a reason if it has none or the argument
+/// does not fit.
+bool InvokeOp(Object* target, std::string_view op, const Arg& arg, std::string& reason);
+
+/// Reads an Arg from a scene-file or scenario value: null → none, "/path" → object.
+bool ArgFromJson(const json& j, RefResolver& refs, Arg& out, std::string& reason);
+
+// ---------------------------------------------------------------------------------------------
+// Enumerations with names
+
+/// Name/value pairs of a reflected enumeration.
+struct EnumNames {
+  std::vector<std::pair<std::string, long long>> entries;
+  const std::string* NameOf(long long v) const;
+  std::optional<long long> ValueOf(std::string_view name) const;
+};
+
+namespace detail {
+EnumNames ParseEnumNames(std::string_view list);
+}
+
+/// Declares `enum class E { ... }` together with its name table (explicit "= N" values allowed).
+#define CAMPUS_ENUM(E, ...)                                                            \
+  enum class E { __VA_ARGS__ };                                                        \
+  inline const ::campus::EnumNames& CampusEnumNames(E*) {                              \
+    static const ::campus::EnumNames names = ::campus::detail::ParseEnumNames(#__VA_ARGS__); \
+    return names;                                                                      \
+  }
+
+/// The same for an enumeration nested in a class or record.
+#define CAMPUS_NESTED_ENUM(E, ...)                                                     \
+  enum class E { __VA_ARGS__ };                                                        \
+  friend const ::campus::EnumNames& CampusEnumNames(E*) {                              \
+    static const ::campus::EnumNames names = ::campus::detail::ParseEnumNames(#__VA_ARGS__); \
+    return names;                                                                      \
+  }
+
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires { CampusEnumNames(static_cast<E*>(nullptr)); };
+
+// ---------------------------------------------------------------------------------------------
+// Records: plain structs with reflected fields, held by value inside components.
+
+/// Field list of a record type.
+struct RecordInfo {
+  std::string name;
+  std::vector<FieldInfo> fields;
+};
+
+template <class T>
+concept Record = requires { T::StaticRecord(); };
+
+template <class T>
+class RecordBuilder;
+
+/// Inside a record struct: `CAMPUS_RECORD(Name)` then, in a .cpp (or inline),
+/// `CAMPUS_DEFINE_RECORD(Name) { CAMPUS_FIELD(a); ... }`.
+#define CAMPUS_RECORD(T)                                 \
+ public:                                                 \
+  using Self = T;                                        \
+  static const ::campus::RecordInfo& StaticRecord();     \
+  static void Describe(::campus::RecordBuilder<T>& t);
+
+#define CAMPUS_DEFINE_RECORD(T)                                            \
+  const ::campus::RecordInfo& T::StaticRecord() {                          \
+    static const ::campus::RecordInfo info = [] {                          \
+      ::campus::RecordBuilder<T> b(#T);                                    \
+      T::Describe(b);                                                      \
+      return b.Take();                                                     \
+    }();                                                                   \
+    return info;                                                           \
+  }                                                                        \
+  void T::Describe([[maybe_unused]] ::campus::RecordBuilder<T>& t)
+
+// ---------------------------------------------------------------------------------------------
+// Codecs
+
+template <class T, class = void>
+struct Codec;  // specialised below per field type
+
+template <class T>
+const FieldCodec& CodecFor();
+
+namespace detail {
+template <class T>
+struct MemberTraits;
+template <class C, class M>
+struct MemberTraits<M C::*> {
+  using Class = C;
+  using Member = M;
+};
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+  using Target = T;
+};
+
+std::string RefToString(Object* o);
+Object* ResolveRefJson(const json& j, RefResolver& refs, const TypeInfo* want, bool wantNode, DecodeError& err);
+}  // namespace detail
+
+/// Implements FieldCodec for one C++ type with the static functions of Codec<T>.
+template <class T>
+class CodecImpl final : public FieldCodec {
+ public:
+  std::string TypeName() const override { return Codec<T>::Name(); }
+  bool FromJson(void* field, const json& j, RefResolver& refs, DecodeError& err) const override {
+    return Codec<T>::Decode(*static_cast<T*>(field), j, refs, err);
+  }
+  json ToJson(const void* field) const override { return Codec<T>::Encode(*static_cast<const T*>(field)); }
+  void Copy(void* dst, const void* src, const RemapFn& remap) const override {
+    Codec<T>::Clone(*static_cast<T*>(dst), *static_cast<const T*>(src), remap);
+  }
+};
+
+template <class T>
+const FieldCodec& CodecFor() {
+  static const CodecImpl<T> codec;
+  return codec;
+}
+
+/// Plain copyable values copy by assignment.
+template <class T>
+struct PlainClone {
+  static void Clone(T& dst, const T& src, const RemapFn&) { dst = src; }
+};
+
+template <>
+struct Codec<bool> : PlainClone<bool> {
+  static std::string Name() { return "bool"; }
+  static bool Decode(bool& v, const json& j, RefResolver&, DecodeError& err) {
+    if (!j.is_boolean()) return err.reason = "expected true or false, got " + j.dump(), false;
+    v = j.get<bool>();
+    return true;
+  }
+  static json Encode(const bool& v) { return v; }
+};
+
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> : PlainClone<T> {
+  static std::string Name() { return "int"; }
+  static bool Decode(T& v, const json& j, RefResolver&, DecodeError& err) {
+    if (j.is_number_integer()) {
+      v = static_cast<T>(j.get<long long>());
+      return true;
+    }
+    if (j.is_number_float()) {
+      double d = j.get<double>();
+      if (d == static_cast<double>(static_cast<long long>(d))) {
+        v = static_cast<T>(d);
+        return true;
+      }
+    }
+    err.reason = "expected a whole number, got " + j.dump();
+    return false;
+  }
+  static json Encode(const T& v) { return v; }
+};
+
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> : PlainClone<T> {
+  static std::string Name() { return "float"; }
+  static bool Decode(T& v, const json& j, RefResolver&, DecodeError& err) {
+    if (!j.is_number()) return err.reason = "expected a number, got " + j.dump(), false;
+    v = static_cast<T>(j.get<double>());
+    return true;
+  }
+  static json Encode(const T& v) { return v; }
+};
+
+template <>
+struct Codec<std::string> : PlainClone<std::string> {
+  static std::string Name() { return "text"; }
+  static bool Decode(std::string& v, const json& j, RefResolver&, DecodeError& err) {
+    if (j.is_null()) {
+      v.clear();
+      return true;
+    }
+    if (!j.is_string()) return err.reason = "expected a text, got " + j.dump(), false;
+    v = j.get<std::string>();
+    return true;
+  }
+  static json Encode(const std::string& v) { return v; }
+};
+
+template <class E>
+struct Codec<E, std::enable_if_t<NamedEnum<E>>> : PlainClone<E> {
+  static std::string Name() { return "enum"; }
+  static bool Decode(E& v, const json& j, RefResolver&, DecodeError& err) {
+    const EnumNames& names = CampusEnumNames(static_cast<E*>(nullptr));
+    if (j.is_number_integer()) {
+      v = static_cast<E>(j.get<long long>());
+      return true;
+    }
+    if (j.is_string()) {
+      if (auto val = names.ValueOf(j.get<std::string>())) {
+        v = static_cast<E>(*val);
+        return true;
+      }
+    }
+    err.reason = "expected one of";
+    for (auto& [n, _] : names.entries) err.reason += " " + n;
+    err.reason += ", got " + j.dump();
+    return false;
+  }
+  static json Encode(const E& v) {
+    const EnumNames& names = CampusEnumNames(static_cast<E*>(nullptr));
+    if (const std::string* n = names.NameOf(static_cast<long long>(v))) return *n;
+    return static_cast<long long>(v);
+  }
+};
+
+namespace detail {
+bool DecodeFloats(float* out, int n, const json& j, DecodeError& err);
+}
+
+template <>
+struct Codec<glm::vec2> : PlainClone<glm::vec2> {
+  static std::string Name() { return "vector2"; }
+  static bool Decode(glm::vec2& v, const json& j, RefResolver&, DecodeError& err) {
+    return detail::DecodeFloats(&v.x, 2, j, err);
+  }
+  static json Encode(const glm::vec2& v) { return json::array({v.x, v.y}); }
+};
+template <>
+struct Codec<glm::vec3> : PlainClone<glm::vec3> {
+  static std::string Name() { return "vector3"; }
+  static bool Decode(glm::vec3& v, const json& j, RefResolver&, DecodeError& err) {
+    return detail::DecodeFloats(&v.x, 3, j, err);
+  }
+  static json Encode(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
+};
+template <>
+struct Codec<glm::vec4> : PlainClone<glm::vec4> {
+  static std::string Name() { return "vector4"; }
+  static bool Decode(glm::vec4& v, const json& j, RefResolver&, DecodeError& err) {
+    return detail::DecodeFloats(&v.x, 4, j, err);
+  }
+  static json Encode(const glm::vec4& v) { return json::array({v.x, v.y, v.z, v.w}); }
+};
+/// Rotations are written as Euler angles in degrees [x, y, z].
+template <>
+struct Codec<glm::quat> : PlainClone<glm::quat> {
+  static std::string Name() { return "rotation"; }
+  static bool Decode(glm::quat& v, const json& j, RefResolver& refs, DecodeError& err);
+  static json Encode(const glm::quat& v);
+};
+template <>
+struct Codec<Color> : PlainClone<Color> {
+  static std::string Name() { return "color"; }
+  static bool Decode(Color& v, const json& j, RefResolver& refs, DecodeError& err);
+  static json Encode(const Color& v);
+};
+
+template <class T>
+struct Codec<Ref<T>> {
+  static std::string Name() { return "reference"; }
+  static bool Decode(Ref<T>& v, const json& j, RefResolver& refs, DecodeError& err);
+  static json Encode(const Ref<T>& v) {
+    Object* o = v.Get();
+    return o ? json(detail::RefToString(o)) : json(nullptr);
+  }
+  static void Clone(Ref<T>& dst, const Ref<T>& src, const RemapFn& remap) {
+    Object* o = src.Get();
+    dst = o ? Ref<T>(static_cast<T*>(remap(o))) : Ref<T>();
+  }
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+  static std::string Name() { return "array of " + Codec<T>::Name(); }
+  static bool Decode(std::vector<T>& v, const json& j, RefResolver& refs, DecodeError& err) {
+    if (j.is_null()) {
+      v.clear();
+      return true;
+    }
+    if (!j.is_array()) return err.reason = "expected an array, got " + j.dump(), false;
+    std::vector<T> out(j.size());
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      if (!Codec<T>::Decode(out[i], j[i], refs, err)) {
+        err.path = "[" + std::to_string(i) + "]" + err.path;
+        return false;
+      }
+    }
+    v = std::move(out);
+    return true;
+  }
+  static json Encode(const std::vector<T>& v) {
+    json a = json::array();
+    for (const T& e : v) a.push_back(Codec<T>::Encode(e));
+    return a;
+  }
+  static void Clone(std::vector<T>& dst, const std::vector<T>& src, const RemapFn& remap) {
+    dst.resize(src.size());
+    for (std::size_t i = 0; i < src.size(); ++i) Codec<T>::Clone(dst[i], src[i], remap);
+  }
+};
+
+/// A value that may be absent (`null` in files): a null text, array or record.
+template <class T>
+struct Codec<std::optional<T>> {
+  static std::string Name() { return Codec<T>::Name() + " or null"; }
+  static bool Decode(std::optional<T>& v, const json& j, RefResolver& refs, DecodeError& err) {
+    if (j.is_null()) {
+      v.reset();
+      return true;
+    }
+    T inner{};
+    if (!Codec<T>::Decode(inner, j, refs, err)) return false;
+    v = std::move(inner);
+    return true;
+  }
+  static json Encode(const std::optional<T>& v) { return v ? Codec<T>::Encode(*v) : json(nullptr); }
+  static void Clone(std::optional<T>& dst, const std::optional<T>& src, const RemapFn& remap) {
+    if (!src) {
+      dst.reset();
+      return;
+    }
+    if (!dst) dst.emplace();
+    Codec<T>::Clone(*dst, *src, remap);
+  }
+};
+
+namespace detail {
+bool DecodeRecord(const RecordInfo& info, void* rec, const json& j, RefResolver& refs, DecodeError& err);
+json EncodeRecord(const RecordInfo& info, const void* rec);
+void CloneRecord(const RecordInfo& info, void* dst, const void* src, const RemapFn& remap);
+}  // namespace detail
+
+template <class T>
+struct Codec<T, std::enable_if_t<Record<T>>> {
+  static std::string Name() { return T::StaticRecord().name; }
+  static bool Decode(T& v, const json& j, RefResolver& refs, DecodeError& err) {
+    return detail::DecodeRecord(T::StaticRecord(), &v, j, refs, err);
+  }
+  static json Encode(const T& v) { return detail::EncodeRecord(T::StaticRecord(), &v); }
+  static void Clone(T& dst, const T& src, const RemapFn& remap) {
+    detail::CloneRecord(T::StaticRecord(), &dst, &src, remap);
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Argument conversion for named operations
+
+namespace detail {
+bool ArgToLong(const Arg& a, long long& out, std::string& reason);
+bool ArgToDouble(const Arg& a, double& out, std::string& reason);
+bool ArgToBool(const Arg& a, bool& out, std::string& reason);
+bool ArgToString(const Arg& a, std::string& out, std::string& reason);
+
+template <class P>
+struct ArgConv;
+
+template <>
+struct ArgConv<bool> {
+  static constexpr ArgKind kind = ArgKind::Bool;
+  static bool From(const Arg& a, bool& out, std::string& r) { return ArgToBool(a, out, r); }
+};
+template <class P>
+  requires(std::is_integral_v<P> && !std::is_same_v<P, bool>)
+struct ArgConv<P> {
+  static constexpr ArgKind kind = ArgKind::Int;
+  static bool From(const Arg& a, P& out, std::string& r) {
+    long long v;
+    if (!ArgToLong(a, v, r)) return false;
+    out = static_cast<P>(v);
+    return true;
+  }
+};
+template <class P>
+  requires std::is_floating_point_v<P>
+struct ArgConv<P> {
+  static constexpr ArgKind kind = ArgKind::Float;
+  static bool From(const Arg& a, P& out, std::string& r) {
+    double v;
+    if (!ArgToDouble(a, v, r)) return false;
+    out = static_cast<P>(v);
+    return true;
+  }
+};
+template <>
+struct ArgConv<std::string> {
+  static constexpr ArgKind kind = ArgKind::String;
+  static bool From(const Arg& a, std::string& out, std::string& r) { return ArgToString(a, out, r); }
+};
+template <class E>
+  requires NamedEnum<E>
+struct ArgConv<E> {
+  static constexpr ArgKind kind = ArgKind::Enum;
+  static bool From(const Arg& a, E& out, std::string& r) {
+    if (auto* s = std::get_if<std::string>(&a.value)) {
+      if (auto v = CampusEnumNames(static_cast<E*>(nullptr)).ValueOf(*s)) {
+        out = static_cast<E>(*v);
+        return true;
+      }
+      r = "no value named " + *s;
+      return false;
+    }
+    long long v;
+    if (!ArgToLong(a, v, r)) return false;
+    out = static_cast<E>(v);
+    return true;
+  }
+};
+template <class T>
+struct ArgConv<T*> {
+  static constexpr ArgKind kind = ArgKind::Object;
+  static bool From(const Arg& a, T*& out, std::string& r) {
+    if (a.IsNone()) {
+      out = nullptr;
+      return true;
+    }
+    Object* o = a.AsObject();
+    if (!o && std::holds_alternative<std::uint64_t>(a.value)) {
+      out = nullptr;
+      return true;
+    }
+    out = dynamic_cast<T*>(o);
+    if (!out) r = "expected an object reference";
+    return out != nullptr;
+  }
+};
+template <class T>
+struct ArgConv<Ref<T>> {
+  static constexpr ArgKind kind = ArgKind::Object;
+  static bool From(const Arg& a, Ref<T>& out, std::string& r) {
+    T* p = nullptr;
+    if (!ArgConv<T*>::From(a, p, r)) return false;
+    out = Ref<T>(p);
+    return true;
+  }
+};
+
+template <class F>
+struct FnTraits;
+template <class R, class C>
+struct FnTraits<R (C::*)()> {
+  using Class = C;
+  static constexpr int arity = 0;
+};
+template <class R, class C>
+struct FnTraits<R (C::*)() const> {
+  using Class = C;
+  static constexpr int arity = 0;
+};
+template <class R, class C, class A>
+struct FnTraits<R (C::*)(A)> {
+  using Class = C;
+  using Param = std::remove_cvref_t<A>;
+  static constexpr int arity = 1;
+};
+template <class R, class C, class A>
+struct FnTraits<R (C::*)(A) const> {
+  using Class = C;
+  using Param = std::remove_cvref_t<A>;
+  static constexpr int arity = 1;
+};
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+// Builders
+
+template <class T, class Info>
+class FieldListBuilder {
+ public:
+  /// Adds the data member M under `name`.
+  template <auto M>
+  void Field(const char* name) {
+    using Member = typename detail::MemberTraits<decltype(M)>::Member;
+    info_.fields.push_back(FieldInfo{name, &CodecFor<Member>(), &Address<M>});
+  }
+
+ protected:
+  template <auto M>
+  static void* Address(void* owner) {
+    if constexpr (std::is_base_of_v<Object, T>) {
+      return &(static_cast<T*>(static_cast<Object*>(owner))->*M);
+    } else {
+      return &(static_cast<T*>(owner)->*M);
+    }
+  }
+  Info info_;
+};
+
+template <class T>
+class RecordBuilder : public FieldListBuilder<T, RecordInfo> {
+ public:
+  explicit RecordBuilder(const char* name) { this->info_.name = name; }
+  RecordInfo Take() { return std::move(this->info_); }
+};
+
+template <class T>
+class TypeBuilder : public FieldListBuilder<T, TypeInfo> {
+ public:
+  explicit TypeBuilder(const char* name) { this->info_.name = name; }
+
+  /// Adds the public member function F (no or one parameter) as a named operation.
+  template <auto F>
+  void Op(const char* name) {
+    using Tr = detail::FnTraits<decltype(F)>;
+    OpInfo op;
+    op.name = name;
+    if constexpr (Tr::arity == 0) {
+      op.argKind = ArgKind::None;
+    } else {
+      op.argKind = detail::ArgConv<typename Tr::Param>::kind;
+    }
+    op.invoke = &Invoke<F>;
+    this->info_.ops.push_back(std::move(op));
+  }
+
+  TypeInfo& Info() { return this->info_; }
+
+ private:
+  template <auto F>
+  static bool Invoke(Object* self, const Arg& arg, std::string& reason) {
+    using Tr = detail::FnTraits<decltype(F)>;
+    auto* obj = static_cast<T*>(self);
+    if constexpr (Tr::arity == 0) {
+      (void)arg;
+      (void)reason;
+      (obj->*F)();
+      return true;
+    } else {
+      typename Tr::Param p{};
+      if (!detail::ArgConv<typename Tr::Param>::From(arg, p, reason)) return false;
+      (obj->*F)(p);
+      return true;
+    }
+  }
+};
+
+namespace detail {
+template <class T>
+TypeInfo* BuildType(const char* name) {
+  TypeBuilder<T> b(name);
+  using Super = typename T::Super;
+  if constexpr (!std::is_same_v<Super, Object>) b.Info().base = &Super::StaticType();
+  if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> &&
+                std::is_default_constructible_v<T>) {
+    b.Info().factory = [] { return std::unique_ptr<Component>(new T()); };
+  }
+  T::Describe(b);
+  return new TypeInfo(std::move(b.Info()));
+}
+
+template <class T>
+struct TypeRegistrar {
+  TypeRegistrar() { TypeRegistry::Add(&T::StaticType()); }
+};
+}  // namespace detail
+
+/// In a reflected class body: `CAMPUS_TYPE(Name, Base)`.
+#define CAMPUS_TYPE(T, Base)                                             \
+ public:                                                                 \
+  using Self = T;                                                        \
+  using Super = Base;                                                    \
+  static const ::campus::TypeInfo& StaticType();                         \
+  const ::campus::TypeInfo& GetType() const override { return StaticType(); } \
+  static void Describe(::campus::TypeBuilder<T>& t);                     \
+                                                                         \
+ private:
+
+/// In the class's .cpp: `CAMPUS_DEFINE_TYPE(Name) { CAMPUS_FIELD(x); CAMPUS_OP(f); }`.
+#define CAMPUS_DEFINE_TYPE(T)                                                           \
+  const ::campus::TypeInfo& T::StaticType() {                                           \
+    static const ::campus::TypeInfo* info = ::campus::detail::BuildType<T>(#T);         \
+    return *info;                                                                       \
+  }                                                                                     \
+  static const ::campus::detail::TypeRegistrar<T> campus_registrar_##T{};               \
+  void T::Describe([[maybe_unused]] ::campus::TypeBuilder<T>& t)
+
+/// Same, for a type inside a namespace or nested in a class: name the registrar yourself.
+#define CAMPUS_DEFINE_TYPE_AS(T, ID)                                                    \
+  const ::campus::TypeInfo& T::StaticType() {                                           \
+    static const ::campus::TypeInfo* info = ::campus::detail::BuildType<T>(#ID);        \
+    return *info;                                                                       \
+  }                                                                                     \
+  static const ::campus::detail::TypeRegistrar<T> campus_registrar_##ID{};              \
+  void T::Describe([[maybe_unused]] ::campus::TypeBuilder<T>& t)
+
+#define CAMPUS_FIELD(name) t.template Field<&Self::name>(#name)
+#define CAMPUS_OP(name) t.template Op<&Self::name>(#name)
+/// An overloaded operation: name the exact member function type.
+#define CAMPUS_OP_AS(name, Sig) t.template Op<static_cast<Sig>(&Self::name)>(#name)
+
+}  // namespace campus

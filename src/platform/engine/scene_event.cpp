@@ -1,0 +1,89 @@
+#include "platform/engine/scene_event.h"
+
+#include "platform/engine/log.h"
+
+namespace campus {
+
+void SceneEvent::Invoke() const {
+  // Take the calls and listeners as they stand now: a call that changes this event affects the
+  // next firing only.
+  std::vector<SceneCall> callsNow = calls;
+  std::vector<std::function<void()>> listenersNow = listeners_;
+  for (const SceneCall& c : callsNow) {
+    Object* target = c.target.Get();
+    if (!target) continue;
+    std::string reason;
+    if (!InvokeOp(target, c.op, c.arg, reason)) Log::Error("SceneEvent call " + c.op + " failed: " + reason);
+  }
+  for (auto& fn : listenersNow) fn();
+}
+
+bool Codec<SceneEvent>::Decode(SceneEvent& v, const json& j, RefResolver& refs, DecodeError& err) {
+  if (j.is_null()) {
+    v.calls.clear();
+    return true;
+  }
+  if (!j.is_array()) return err.reason = "expected an array of calls, got " + j.dump(), false;
+  std::vector<SceneCall> calls;
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    const json& c = j[i];
+    std::string at = "[" + std::to_string(i) + "]";
+    if (!c.is_object()) return err.path = at, err.reason = "expected a call {target, op, arg}", false;
+    for (auto it = c.begin(); it != c.end(); ++it)
+      if (it.key() != "target" && it.key() != "op" && it.key() != "arg")
+        return err.path = at + "." + it.key(), err.reason = "unknown key of a call", false;
+    if (!c.contains("target") || !c["target"].is_string())
+      return err.path = at + ".target", err.reason = "a call needs a target \"/path:Type\"", false;
+    if (!c.contains("op") || !c["op"].is_string())
+      return err.path = at + ".op", err.reason = "a call needs an operation name", false;
+    SceneCall call;
+    std::string reason;
+    Object* target = refs.ResolvePath(c["target"].get<std::string>(), reason);
+    if (!target) return err.path = at + ".target", err.reason = reason, false;
+    call.target = Ref<Object>(target);
+    call.op = c["op"].get<std::string>();
+    const OpInfo* op = target->GetType().FindOp(call.op);
+    if (!op) return err.path = at + ".op", err.reason = target->GetType().name + " has no operation " + call.op, false;
+    if (c.contains("arg") && !ArgFromJson(c["arg"], refs, call.arg, reason))
+      return err.path = at + ".arg", err.reason = reason, false;
+    if (op->argKind == ArgKind::None && !call.arg.IsNone())
+      return err.path = at + ".arg", err.reason = call.op + " takes no argument", false;
+    calls.push_back(std::move(call));
+  }
+  v.calls = std::move(calls);
+  return true;
+}
+
+json Codec<SceneEvent>::Encode(const SceneEvent& v) {
+  json a = json::array();
+  for (const SceneCall& c : v.calls) {
+    json o = json::object();
+    Object* t = c.target.Get();
+    o["target"] = t ? json(detail::RefToString(t)) : json(nullptr);
+    o["op"] = c.op;
+    if (!c.arg.IsNone()) {
+      switch (c.arg.value.index()) {
+        case 1: o["arg"] = std::get<bool>(c.arg.value); break;
+        case 2: o["arg"] = std::get<long long>(c.arg.value); break;
+        case 3: o["arg"] = std::get<double>(c.arg.value); break;
+        case 4: o["arg"] = std::get<std::string>(c.arg.value); break;
+        default: {
+          Object* ao = c.arg.AsObject();
+          o["arg"] = ao ? json(detail::RefToString(ao)) : json(nullptr);
+        }
+      }
+    }
+    a.push_back(o);
+  }
+  return a;
+}
+
+void Codec<SceneEvent>::Clone(SceneEvent& dst, const SceneEvent& src, const RemapFn& remap) {
+  dst.calls = src.calls;
+  for (SceneCall& c : dst.calls) {
+    if (Object* t = c.target.Get()) c.target = Ref<Object>(remap(t));
+    if (Object* a = c.arg.AsObject()) c.arg = Arg::FromObject(remap(a));
+  }
+}
+
+}  // namespace campus

@@ -1,0 +1,44 @@
+#pragma once
+// SceneEvent: an ordered list of calls configured in the scene, fired all at once.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/object.h"
+#include "platform/engine/reflect.h"
+
+namespace campus {
+
+/// One configured call: a target (component or node), an operation name, at most one argument.
+struct SceneCall {
+  Ref<Object> target;
+  std::string op;
+  Arg arg;
+};
+
+/// An event of the scene: its configured calls plus listeners added by code.
+class SceneEvent {
+ public:
+  std::vector<SceneCall> calls;
+
+  /// Fires every call in order (calls whose target is gone are skipped), then the listeners as
+  /// they stand when firing begins.
+  void Invoke() const;
+  void AddListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
+  void RemoveAllListeners() { listeners_.clear(); }
+  std::size_t listenerCount() const { return listeners_.size(); }
+
+ private:
+  std::vector<std::function<void()>> listeners_;
+};
+
+template <>
+struct Codec<SceneEvent> {
+  static std::string Name() { return "event"; }
+  static bool Decode(SceneEvent& v, const json& j, RefResolver& refs, DecodeError& err);
+  static json Encode(const SceneEvent& v);
+  static void Clone(SceneEvent& dst, const SceneEvent& src, const RemapFn& remap);
+};
+
+}  // namespace campus

@@ -1,0 +1,76 @@
+#pragma once
+// User-interface widgets: text labels, images with fill amounts, buttons, sliders, layout rects.
+
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "platform/engine/assets.h"
+#include "platform/engine/component.h"
+#include "platform/engine/scene_event.h"
+
+namespace campus {
+
+/// A text on screen.
+class TextLabel final : public Component {
+  CAMPUS_TYPE(TextLabel, Component)
+
+ public:
+  std::string text;
+  Color color;
+  void SetText(const std::string& t) { text = t; }
+};
+
+/// A picture on screen, optionally filled only in part (radial or bar fills).
+class ImageWidget final : public Component {
+  CAMPUS_TYPE(ImageWidget, Component)
+
+ public:
+  Ref<SpriteAsset> sprite;
+  float fillAmount = 1;
+  Color color;
+  glm::vec2 nativeSize{0.f};
+  /// Sizes the node's layout rectangle to the sprite's pixel size.
+  void SetNativeSize();
+};
+
+/// A pressable button; a press fires `onClick` when the button is interactable.
+class ButtonWidget final : public Component {
+  CAMPUS_TYPE(ButtonWidget, Component)
+
+ public:
+  bool interactable = true;
+  SceneEvent onClick;
+  /// A press by the user: fires onClick if interactable and active. Returns whether it fired.
+  bool Press();
+  int pressCount = 0;
+};
+
+/// A slider with a value between minValue and maxValue.
+class Slider final : public Component {
+  CAMPUS_TYPE(Slider, Component)
+
+ public:
+  float value = 0;
+  float minValue = 0;
+  float maxValue = 1;
+  bool interactable = true;
+  SceneEvent onValueChanged;
+  /// Sets the value (clamped to the range) and fires onValueChanged when it changed.
+  void SetValue(float v);
+  float normalizedValue() const { return maxValue > minValue ? (value - minValue) / (maxValue - minValue) : 0; }
+};
+
+/// The layout rectangle of a UI node.
+class UiRect final : public Component {
+  CAMPUS_TYPE(UiRect, Component)
+
+ public:
+  glm::vec2 anchorMin{0.5f};
+  glm::vec2 anchorMax{0.5f};
+  glm::vec2 pivot{0.5f};
+  glm::vec2 anchoredPosition{0.f};
+  glm::vec2 sizeDelta{100.f};
+};
+
+}  // namespace campus

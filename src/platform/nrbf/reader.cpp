@@ -1,0 +1,478 @@
+#include "platform/nrbf/reader.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/nrbf/records.h"
+
+namespace campus::nrbf {
+namespace {
+
+// Rough per-entry costs of the reader's own tables, charged against the memory limit.
+constexpr std::size_t kMapEntryCost = 64;
+constexpr std::size_t kSharedCost = 32;  // control block of a shared object
+
+class StreamReader {
+ public:
+  StreamReader(std::span<const std::uint8_t> in, const ReadLimits& limits) : in_(in), limits_(limits) {
+    const std::size_t max = std::numeric_limits<std::size_t>::max();
+    budget_ = in.size() > (max - limits.memorySlack) / std::max<std::size_t>(limits.memoryFactor, 1)
+                  ? max
+                  : in.size() * limits.memoryFactor + limits.memorySlack;
+  }
+
+  Result<ArrayRef> run() {
+    std::int32_t rootId = 0;
+    if (!readHeader(rootId) || !readObjects() || !resolve()) return *error_;
+    auto root = objects_.find(rootId);
+    if (root == objects_.end()) return Error{1, "the root object " + std::to_string(rootId) + " is not in the stream"};
+    if (root->second.text) return Error{1, "the root object " + std::to_string(rootId) + " is a string, not an array"};
+    return ArrayRef(arrays_[root->second.array]);
+  }
+
+ private:
+  // A text or an array, the objects a MemberReference can name.
+  struct Object {
+    Text text;               // set for a text
+    std::size_t array = 0;   // index into arrays_ otherwise
+  };
+  // A MemberReference waiting for the end of the stream, when every object is known.
+  struct Fixup {
+    Value* slot;
+    const TypeRef* type;
+    std::int32_t target;
+    std::size_t offset;
+    std::size_t fromArray;
+  };
+
+  // --- input ----------------------------------------------------------------------------------
+  std::size_t remaining() const { return in_.size() - pos_; }
+
+  bool fail(std::size_t offset, std::string reason) {
+    error_ = Error{offset, std::move(reason)};
+    return false;
+  }
+
+  bool need(std::size_t n) {
+    if (remaining() >= n) return true;
+    return fail(pos_, std::string("the stream ends inside ") + reading_ + " (" + std::to_string(n) +
+                          " more bytes needed, " + std::to_string(remaining()) + " left)");
+  }
+
+  bool u8(std::uint8_t& v) {
+    if (!need(1)) return false;
+    v = in_[pos_++];
+    return true;
+  }
+
+  bool i32(std::int32_t& v) {
+    if (!need(4)) return false;
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= std::uint32_t{in_[pos_ + i]} << (8 * i);
+    pos_ += 4;
+    v = static_cast<std::int32_t>(u);
+    return true;
+  }
+
+  // Length-prefixed string: a 7-bit variable-length byte count (at most 5 bytes, below 2^31),
+  // then that many bytes.
+  bool str(std::string& out) {
+    const std::size_t at = pos_;
+    std::uint32_t length = 0;
+    for (int shift = 0;; shift += 7) {
+      std::uint8_t b = 0;
+      if (!u8(b)) return false;
+      if (shift == 28 && b > 0x07) return fail(at, "a string length is not a valid 7-bit encoded count");
+      length |= std::uint32_t{b & 0x7Fu} << shift;
+      if ((b & 0x80) == 0) break;
+    }
+    if (length > remaining()) {
+      return fail(at, "a string of " + std::to_string(length) + " bytes runs past the end of the stream (" +
+                          std::to_string(remaining()) + " bytes left)");
+    }
+    if (!charge(sizeof(std::string) + length)) return false;
+    out.assign(reinterpret_cast<const char*>(in_.data() + pos_), length);
+    pos_ += length;
+    return true;
+  }
+
+  bool charge(std::size_t bytes) {
+    used_ = bytes > budget_ - std::min(used_, budget_) ? budget_ + 1 : used_ + bytes;
+    if (used_ <= budget_) return true;
+    return fail(pos_, "the object graph would need more than " + std::to_string(budget_) + " bytes (" +
+                          std::to_string(limits_.memoryFactor) + " times the stream size)");
+  }
+
+  // --- records --------------------------------------------------------------------------------
+  bool readHeader(std::int32_t& rootId) {
+    reading_ = "the SerializationHeader record";
+    std::uint8_t code = 0;
+    if (!u8(code)) return false;
+    if (code != static_cast<std::uint8_t>(RecordType::SerializedStreamHeader)) {
+      return fail(0, std::string("the stream starts with a ") + recordName(code) + " record (type " +
+                         std::to_string(code) + "), not a SerializationHeader");
+    }
+    std::int32_t headerId = 0, major = 0, minor = 0;
+    if (!i32(rootId) || !i32(headerId) || !i32(major) || !i32(minor)) return false;
+    if (major != kMajorVersion || minor != kMinorVersion) {
+      return fail(9, "format version " + std::to_string(major) + "." + std::to_string(minor) + " is not 1.0");
+    }
+    return true;
+  }
+
+  // The records between objects: libraries and arrays, up to the message end.
+  bool readObjects() {
+    for (;;) {
+      const std::size_t at = pos_;
+      if (remaining() == 0) return fail(at, "the stream ends before its MessageEnd record");
+      const std::uint8_t code = in_[pos_++];
+      switch (static_cast<RecordType>(code)) {
+        case RecordType::BinaryLibrary:
+          if (!readLibrary(at)) return false;
+          break;
+        case RecordType::BinaryArray:
+          if (!readArray(at)) return false;
+          break;
+        case RecordType::MessageEnd:
+          if (remaining() != 0) {
+            return fail(pos_, std::to_string(remaining()) + " bytes follow the MessageEnd record");
+          }
+          return true;
+        default:
+          return fail(at, std::string("a ") + recordName(code) + " record (type " + std::to_string(code) +
+                              ") cannot stand between objects");
+      }
+    }
+  }
+
+  bool readLibrary(std::size_t at) {
+    reading_ = "a BinaryLibrary record";
+    std::int32_t id = 0;
+    std::string name;
+    if (!i32(id) || !str(name) || !charge(kMapEntryCost)) return false;
+    if (!libraries_.emplace(id, std::move(name)).second) {
+      return fail(at, "library id " + std::to_string(id) + " is defined twice");
+    }
+    return true;
+  }
+
+  bool library(std::int32_t id, std::size_t at, std::string& name) {
+    auto it = libraries_.find(id);
+    if (it == libraries_.end()) return fail(at, "library id " + std::to_string(id) + " is not defined before its use");
+    name = it->second;
+    return true;
+  }
+
+  // A type code and the additional information it carries.
+  bool readType(std::uint8_t code, std::size_t codeAt, TypeRef& type) {
+    switch (code) {
+      case static_cast<std::uint8_t>(BinaryType::Primitive):
+      case static_cast<std::uint8_t>(BinaryType::PrimitiveArray): {
+        type.kind = static_cast<BinaryType>(code);
+        const std::size_t at = pos_;
+        std::uint8_t p = 0;
+        if (!u8(p)) return false;
+        if (!isSupportedPrimitive(p)) return fail(at, "primitive type code " + std::to_string(p) + " is not supported");
+        type.primitive = static_cast<PrimitiveType>(p);
+        return true;
+      }
+      case static_cast<std::uint8_t>(BinaryType::String):
+      case static_cast<std::uint8_t>(BinaryType::StringArray):
+        type.kind = static_cast<BinaryType>(code);
+        return true;
+      case static_cast<std::uint8_t>(BinaryType::Class): {
+        type.kind = BinaryType::Class;
+        if (!str(type.className)) return false;
+        const std::size_t at = pos_;
+        std::int32_t lib = 0;
+        return i32(lib) && library(lib, at, type.library);
+      }
+      default:
+        return fail(codeAt, "type code " + std::to_string(code) + " is not supported");
+    }
+  }
+
+  bool defineObject(std::int32_t id, std::size_t at, Object object) {
+    if (!charge(kMapEntryCost)) return false;
+    if (!objects_.emplace(id, std::move(object)).second) {
+      return fail(at, "object id " + std::to_string(id) + " is defined twice");
+    }
+    return true;
+  }
+
+  bool readArray(std::size_t at) {
+    reading_ = "a BinaryArray record";
+    std::int32_t id = 0, rank = 0, length = 0;
+    std::uint8_t kind = 0, code = 0;
+    if (!i32(id) || !u8(kind)) return false;
+    if (kind != kArraySingle) return fail(pos_ - 1, "array kind " + std::to_string(kind) + " is not supported (only single, zero-based)");
+    if (!i32(rank)) return false;
+    if (rank != 1) return fail(pos_ - 4, "array rank " + std::to_string(rank) + " is not supported (only 1)");
+    const std::size_t lengthAt = pos_;
+    if (!i32(length)) return false;
+    if (length < 0) return fail(lengthAt, "array length " + std::to_string(length) + " is negative");
+    const std::size_t codeAt = pos_;
+    TypeRef element;
+    if (!u8(code) || !readType(code, codeAt, element)) return false;
+    if (element.kind == BinaryType::StringArray || element.kind == BinaryType::PrimitiveArray) {
+      return fail(codeAt, "arrays of " + describe(element) + " are not supported");
+    }
+
+    const bool primitive = element.kind == BinaryType::Primitive;
+    const std::size_t width = primitive ? primitiveSize(element.primitive) : 1;
+    const auto count = static_cast<std::size_t>(length);
+    if (count > remaining() / width) {
+      return fail(lengthAt, "an array of " + std::to_string(count) + " elements cannot fit in the " +
+                                std::to_string(remaining()) + " bytes that remain");
+    }
+    if (!charge(sizeof(ArrayValue) + kSharedCost + (primitive ? count * width : count * sizeof(Value)))) return false;
+
+    auto array = std::make_shared<ArrayValue>();
+    array->element = std::move(element);
+    array->offset = at;
+    const std::size_t index = arrays_.size();
+    if (!defineObject(id, at, Object{nullptr, index})) return false;
+    arrays_.push_back(array);
+    arrayIds_.push_back(id);
+
+    if (primitive) {
+      array->primitiveBytes.assign(in_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                                   in_.begin() + static_cast<std::ptrdiff_t>(pos_ + count * width));
+      pos_ += count * width;
+      return true;
+    }
+    currentArray_ = index;
+    array->items.resize(count);
+    for (Value& item : array->items) {
+      if (!readSlot(item, array->element)) return false;
+    }
+    return true;
+  }
+
+  // The value of a member or element declared as `type`.
+  bool readSlot(Value& slot, const TypeRef& type) {
+    if (type.kind == BinaryType::Primitive) {
+      reading_ = "a primitive value";
+      const std::size_t width = primitiveSize(type.primitive);
+      if (!need(width)) return false;
+      Primitive p;
+      p.type = type.primitive;
+      for (std::size_t b = 0; b < width; ++b) p.bits |= std::uint64_t{in_[pos_ + b]} << (8 * b);
+      pos_ += width;
+      slot = p;
+      return true;
+    }
+    for (;;) {
+      const std::size_t at = pos_;
+      if (remaining() == 0) return fail(at, "the stream ends where a value of " + describe(type) + " should start");
+      const std::uint8_t code = in_[pos_++];
+      switch (static_cast<RecordType>(code)) {
+        case RecordType::BinaryLibrary:
+          if (!readLibrary(at)) return false;
+          continue;
+        case RecordType::ObjectNull:
+          slot = Null{};
+          return true;
+        case RecordType::MemberReference: {
+          reading_ = "a MemberReference record";
+          std::int32_t target = 0;
+          if (!i32(target) || !charge(sizeof(Fixup))) return false;
+          fixups_.push_back(Fixup{&slot, &type, target, at, currentArray_});
+          return true;
+        }
+        case RecordType::BinaryObjectString:
+          if (type.kind != BinaryType::String) break;
+          return readText(at, slot);
+        case RecordType::ClassWithMembersAndTypes:
+        case RecordType::ClassWithId:
+          if (type.kind != BinaryType::Class) break;
+          return readClass(static_cast<RecordType>(code), at, slot, type);
+        default:
+          break;
+      }
+      return fail(at, std::string("a ") + recordName(code) + " record (type " + std::to_string(code) +
+                          ") cannot stand where a value of " + describe(type) + " is expected");
+    }
+  }
+
+  bool readText(std::size_t at, Value& slot) {
+    reading_ = "a BinaryObjectString record";
+    std::int32_t id = 0;
+    std::string bytes;
+    if (!i32(id) || !str(bytes) || !charge(kSharedCost)) return false;
+    auto text = std::make_shared<const std::string>(std::move(bytes));
+    if (!defineObject(id, at, Object{text, 0})) return false;
+    slot = Text(std::move(text));
+    return true;
+  }
+
+  bool readClassDef(std::size_t at, std::int32_t& id, ClassDefRef& out) {
+    reading_ = "a ClassWithMembersAndTypes record";
+    auto def = std::make_shared<ClassDef>();
+    std::int32_t count = 0;
+    if (!i32(id) || !str(def->name)) return false;
+    const std::size_t countAt = pos_;
+    if (!i32(count)) return false;
+    // Each member takes at least a one-byte name length and a type code.
+    if (count < 0 || static_cast<std::size_t>(count) > remaining() / 2) {
+      return fail(countAt, "a class of " + std::to_string(count) + " members cannot fit in the " +
+                               std::to_string(remaining()) + " bytes that remain");
+    }
+    if (!charge(sizeof(ClassDef) + kSharedCost + kMapEntryCost + static_cast<std::size_t>(count) * sizeof(Member))) {
+      return false;
+    }
+    def->members.resize(static_cast<std::size_t>(count));
+    for (Member& m : def->members) {
+      if (!str(m.name)) return false;
+    }
+    std::vector<std::pair<std::uint8_t, std::size_t>> codes;
+    codes.reserve(def->members.size());
+    for (std::size_t j = 0; j < def->members.size(); ++j) {
+      std::uint8_t code = 0;
+      codes.emplace_back(0, pos_);
+      if (!u8(code)) return false;
+      codes.back().first = code;
+    }
+    for (std::size_t j = 0; j < def->members.size(); ++j) {
+      if (!readType(codes[j].first, codes[j].second, def->members[j].type)) return false;
+    }
+    const std::size_t libAt = pos_;
+    std::int32_t lib = 0;
+    if (!i32(lib) || !library(lib, libAt, def->library)) return false;
+    if (classes_.count(id) != 0) return fail(at, "class metadata id " + std::to_string(id) + " is defined twice");
+    out = std::move(def);
+    classes_.emplace(id, out);
+    return true;
+  }
+
+  bool readClass(RecordType code, std::size_t at, Value& slot, const TypeRef& expected) {
+    if (depth_ >= limits_.maxNesting) {
+      return fail(at, "class values nest deeper than " + std::to_string(limits_.maxNesting) + " levels");
+    }
+    ClassDefRef def;
+    std::int32_t id = 0;
+    if (code == RecordType::ClassWithMembersAndTypes) {
+      if (!readClassDef(at, id, def)) return false;
+    } else {
+      reading_ = "a ClassWithId record";
+      std::int32_t metadata = 0;
+      if (!i32(id)) return false;
+      const std::size_t metadataAt = pos_;
+      if (!i32(metadata)) return false;
+      auto it = classes_.find(metadata);
+      if (it == classes_.end()) {
+        return fail(metadataAt, "class metadata id " + std::to_string(metadata) + " is not defined before its use");
+      }
+      def = it->second;
+    }
+    if (def->name != expected.className || def->library != expected.library) {
+      return fail(at, "a record of class " + def->name + " stands where " + describe(expected) + " is expected");
+    }
+    // Every member value takes at least one byte.
+    if (def->members.size() > remaining()) {
+      return fail(at, "the " + std::to_string(def->members.size()) + " members of class " + def->name +
+                          " cannot fit in the " + std::to_string(remaining()) + " bytes that remain");
+    }
+    if (!charge(def->members.size() * sizeof(Value))) return false;
+    slot = ClassValue{def, std::vector<Value>(def->members.size())};
+    auto& members = std::get<ClassValue>(slot.v).members;
+    ++depth_;
+    for (std::size_t j = 0; j < members.size(); ++j) {
+      if (!readSlot(members[j], def->members[j].type)) return false;
+    }
+    --depth_;
+    return true;
+  }
+
+  // --- references -----------------------------------------------------------------------------
+  // Checks every reference first and links the graph only once it is known to be acyclic, so
+  // that a rejected stream never leaves a cycle of shared objects behind.
+  bool resolve() {
+    std::vector<std::pair<std::size_t, std::size_t>> edges;  // array -> array it references
+    if (!charge(fixups_.size() * sizeof(edges[0]) + arrays_.size() * 4 * sizeof(std::size_t))) return false;
+    edges.reserve(fixups_.size());
+    for (const Fixup& f : fixups_) {
+      auto it = objects_.find(f.target);
+      if (it == objects_.end()) {
+        return fail(f.offset, "a MemberReference names object id " + std::to_string(f.target) +
+                                  ", which the stream does not define");
+      }
+      if (auto why = slotMismatch(*f.type, target(it->second))) {
+        return fail(f.offset, "the MemberReference to object " + std::to_string(f.target) + " does not fit: " + *why);
+      }
+      if (!it->second.text) edges.emplace_back(f.fromArray, it->second.array);
+    }
+    if (!acyclic(std::move(edges))) return false;
+    for (const Fixup& f : fixups_) *f.slot = target(objects_.find(f.target)->second);
+    return true;
+  }
+
+  Value target(const Object& object) const {
+    return object.text ? Value(object.text) : Value(ArrayRef(arrays_[object.array]));
+  }
+
+  // Depth-first search over the array graph; a reference back into the current path is a cycle.
+  bool acyclic(std::vector<std::pair<std::size_t, std::size_t>> edges) {
+    const std::size_t n = arrays_.size();
+    std::sort(edges.begin(), edges.end());
+    std::vector<std::size_t> first(n + 1, 0);
+    for (const auto& e : edges) ++first[e.first + 1];
+    for (std::size_t i = 0; i < n; ++i) first[i + 1] += first[i];
+
+    enum : std::uint8_t { kUnseen, kOnPath, kDone };
+    std::vector<std::uint8_t> state(n, kUnseen);
+    std::vector<std::pair<std::size_t, std::size_t>> path;  // node, next edge
+    for (std::size_t start = 0; start < n; ++start) {
+      if (state[start] != kUnseen) continue;
+      state[start] = kOnPath;
+      path.emplace_back(start, first[start]);
+      while (!path.empty()) {
+        auto& [node, next] = path.back();
+        if (next == first[node + 1]) {
+          state[node] = kDone;
+          path.pop_back();
+          continue;
+        }
+        const std::size_t to = edges[next++].second;
+        if (state[to] == kOnPath) {
+          return fail(arrays_[to]->offset, "array " + std::to_string(arrayIds_[to]) + " is part of a reference cycle");
+        }
+        if (state[to] == kUnseen) {
+          state[to] = kOnPath;
+          path.emplace_back(to, first[to]);
+        }
+      }
+    }
+    return true;
+  }
+
+  std::span<const std::uint8_t> in_;
+  ReadLimits limits_;
+  std::size_t pos_ = 0;
+  std::size_t budget_ = 0;
+  std::size_t used_ = 0;
+  const char* reading_ = "";
+  int depth_ = 0;
+  std::optional<Error> error_;
+
+  std::unordered_map<std::int32_t, std::string> libraries_;
+  std::unordered_map<std::int32_t, ClassDefRef> classes_;  // by the id of their defining record
+  std::unordered_map<std::int32_t, Object> objects_;
+  std::vector<std::shared_ptr<ArrayValue>> arrays_;
+  std::vector<std::int32_t> arrayIds_;
+  std::size_t currentArray_ = 0;
+  std::vector<Fixup> fixups_;
+};
+
+}  // namespace
+
+Result<ArrayRef> read(std::span<const std::uint8_t> bytes, const ReadLimits& limits) {
+  return StreamReader(bytes, limits).run();
+}
+
+}  // namespace campus::nrbf

@@ -1,0 +1,36 @@
+#pragma once
+// Reads one MS-NRBF (.NET BinaryFormatter) stream into an object graph, safely: any input either
+// yields a well-formed graph or an Error naming the byte offset and the reason.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/nrbf/result.h"
+#include "platform/nrbf/value.h"
+
+namespace campus::nrbf {
+
+/// Bounds that keep a hostile stream from exhausting memory or the stack.
+struct ReadLimits {
+  /// The graph and the reader's tables may take at most memoryFactor × stream size +
+  /// memorySlack bytes (counted from the sizes of what is allocated).
+  std::size_t memoryFactor = 16;
+  std::size_t memorySlack = 64 * 1024;
+  /// Inline class values nested inside class values, at most this deep.
+  int maxNesting = 32;
+};
+
+/// Reads a stream whose root object is an array. Accepted records: the header (version 1.0),
+/// BinaryLibrary (anywhere a record may start), BinaryArray (single-dimension, of primitives,
+/// strings or classes) between objects, and as values ClassWithMembersAndTypes, ClassWithId,
+/// BinaryObjectString, MemberReference and ObjectNull; then MessageEnd and nothing after it.
+///
+/// References are resolved by object id, forward or backward, and must point at a text or an
+/// array that fits the slot's declared type; an inline class record must be of the declared
+/// class. Anything else fails: another record type, a stream that ends early, a length or count
+/// larger than the bytes that remain, an unknown id, an id defined twice, a reference cycle, or
+/// a graph over the memory limit.
+Result<ArrayRef> read(std::span<const std::uint8_t> bytes, const ReadLimits& limits = {});
+
+}  // namespace campus::nrbf

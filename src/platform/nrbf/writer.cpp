@@ -1,0 +1,270 @@
+#include "platform/nrbf/writer.h"
+
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/nrbf/records.h"
+
+namespace campus::nrbf {
+namespace {
+
+constexpr std::size_t kMaxLength = std::numeric_limits<std::int32_t>::max();
+
+class StreamWriter {
+ public:
+  Result<std::vector<std::uint8_t>> run(const ArrayValue& root) {
+    putRecord(RecordType::SerializedStreamHeader);
+    putI32(1);
+    putI32(-1);
+    putI32(kMajorVersion);
+    putI32(kMinorVersion);
+
+    std::int32_t rootId = 0;
+    if (!nextId(rootId)) return *error_;
+    ids_[&root] = rootId;
+    if (!writeArray(root, rootId)) return *error_;
+    while (!queue_.empty()) {
+      const ArrayValue* array = queue_.front();
+      queue_.pop_front();
+      if (!writeArray(*array, ids_[array])) return *error_;
+    }
+    putRecord(RecordType::MessageEnd);
+    return std::move(out_);
+  }
+
+ private:
+  // --- output ---------------------------------------------------------------------------------
+  void putU8(std::uint8_t b) { out_.push_back(b); }
+  void putRecord(RecordType type) { putU8(static_cast<std::uint8_t>(type)); }
+  void putI32(std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i) putU8(static_cast<std::uint8_t>(u >> (8 * i)));
+  }
+  void putRaw(const std::uint8_t* data, std::size_t n) { out_.insert(out_.end(), data, data + n); }
+  void putPrimitive(const Primitive& p) {
+    for (std::size_t i = 0; i < primitiveSize(p.type); ++i) {
+      putU8(static_cast<std::uint8_t>(p.bits >> (8 * i)));
+    }
+  }
+  // Length-prefixed string: the byte count as a 7-bit variable-length integer, then the bytes.
+  bool putString(const std::string& s) {
+    if (s.size() > kMaxLength) return fail("a string of " + std::to_string(s.size()) + " bytes is too long");
+    auto n = static_cast<std::uint32_t>(s.size());
+    while (n >= 0x80) {
+      putU8(static_cast<std::uint8_t>(n | 0x80));
+      n >>= 7;
+    }
+    putU8(static_cast<std::uint8_t>(n));
+    putRaw(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+    return true;
+  }
+
+  // The error names where in the graph it arose: array id, element, member path.
+  bool fail(std::string reason) {
+    std::string where;
+    if (arrayId_ != 0) {
+      where = "array " + std::to_string(arrayId_);
+      if (element_) where += " element " + std::to_string(*element_);
+      for (const std::string* m : memberPath_) where += " member " + *m;
+      where += ": ";
+    }
+    error_ = Error{out_.size(), where + reason};
+    return false;
+  }
+
+  bool nextId(std::int32_t& id) {
+    if (counter_ == std::numeric_limits<std::int32_t>::max()) return fail("too many objects for 32-bit ids");
+    id = counter_++;
+    return true;
+  }
+
+  // --- libraries and types --------------------------------------------------------------------
+  bool libraryId(const std::string& name, std::int32_t& id) {
+    if (auto it = libraries_.find(name); it != libraries_.end()) {
+      id = it->second;
+      return true;
+    }
+    if (!nextId(id)) return false;
+    libraries_.emplace(name, id);
+    putRecord(RecordType::BinaryLibrary);
+    putI32(id);
+    return putString(name);
+  }
+
+  // Library records every type of a record needs must precede that record.
+  bool ensureLibrary(const TypeRef& type) {
+    std::int32_t unused = 0;
+    return type.kind != BinaryType::Class || libraryId(type.library, unused);
+  }
+
+  // The additional type information that follows the type codes.
+  bool putTypeInfo(const TypeRef& type) {
+    switch (type.kind) {
+      case BinaryType::Primitive:
+      case BinaryType::PrimitiveArray:
+        putU8(static_cast<std::uint8_t>(type.primitive));
+        return true;
+      case BinaryType::Class:
+        if (!putString(type.className)) return false;
+        putI32(libraries_.at(type.library));
+        return true;
+      case BinaryType::String:
+      case BinaryType::StringArray:
+        return true;
+    }
+    return true;
+  }
+
+  // --- objects --------------------------------------------------------------------------------
+  bool writeArray(const ArrayValue& array, std::int32_t id) {
+    arrayId_ = id;
+    element_.reset();
+    const TypeRef& element = array.element;
+    if (element.kind != BinaryType::Primitive && element.kind != BinaryType::String &&
+        element.kind != BinaryType::Class) {
+      return fail("arrays of " + describe(element) + " are not supported");
+    }
+    const bool primitive = element.kind == BinaryType::Primitive;
+    if (primitive ? (!array.items.empty() || array.primitiveBytes.size() % primitiveSize(element.primitive) != 0)
+                  : !array.primitiveBytes.empty()) {
+      return fail("elements are not stored as its element type " + describe(element) + " requires");
+    }
+    if (array.size() > kMaxLength) return fail("too many elements");
+    if (!ensureLibrary(element)) return false;
+
+    putRecord(RecordType::BinaryArray);
+    putI32(id);
+    putU8(kArraySingle);
+    putI32(1);  // rank
+    putI32(static_cast<std::int32_t>(array.size()));
+    putU8(static_cast<std::uint8_t>(element.kind));
+    if (!putTypeInfo(element)) return false;
+
+    if (primitive) {
+      putRaw(array.primitiveBytes.data(), array.primitiveBytes.size());
+      return true;
+    }
+    for (std::size_t i = 0; i < array.items.size(); ++i) {
+      element_ = i;
+      if (!writeSlot(element, array.items[i])) return false;
+    }
+    return true;
+  }
+
+  bool writeSlot(const TypeRef& slot, const Value& value) {
+    if (auto why = slotMismatch(slot, value)) return fail(*why);
+    if (const Primitive* p = value.primitive()) {
+      putPrimitive(*p);
+      return true;
+    }
+    if (value.isNull()) {
+      putRecord(RecordType::ObjectNull);
+      return true;
+    }
+    if (const Text* text = value.text()) {
+      if (!*text) return fail("a null text pointer is not a value; use Null");
+      if (auto it = ids_.find(text->get()); it != ids_.end()) return putReference(it->second);
+      std::int32_t id = 0;
+      if (!nextId(id)) return false;
+      ids_.emplace(text->get(), id);
+      putRecord(RecordType::BinaryObjectString);
+      putI32(id);
+      return putString(**text);
+    }
+    if (const ArrayRef* array = value.array()) {
+      if (!*array) return fail("a null array pointer is not a value; use Null");
+      if (auto it = ids_.find(array->get()); it != ids_.end()) return putReference(it->second);
+      std::int32_t id = 0;
+      if (!nextId(id)) return false;
+      ids_.emplace(array->get(), id);
+      queue_.push_back(array->get());
+      return putReference(id);
+    }
+    return writeClass(*value.object());
+  }
+
+  bool putReference(std::int32_t id) {
+    putRecord(RecordType::MemberReference);
+    putI32(id);
+    return true;
+  }
+
+  bool writeClass(const ClassValue& value) {
+    if (!value.def) return fail("a class value without a class");
+    const ClassDef& def = *value.def;
+    if (value.members.size() != def.members.size()) {
+      return fail("class " + def.name + " has " + std::to_string(def.members.size()) + " members but the value has " +
+                  std::to_string(value.members.size()));
+    }
+    if (def.members.size() > kMaxLength) return fail("class " + def.name + " has too many members");
+
+    std::int32_t id = 0;
+    if (!nextId(id)) return false;
+    id = -id;
+    std::int32_t library = 0;
+    if (!libraryId(def.library, library)) return false;
+    for (const Member& m : def.members) {
+      if (!ensureLibrary(m.type)) return false;
+    }
+
+    auto key = std::make_pair(def.library, def.name);
+    auto known = classes_.find(key);
+    if (known != classes_.end()) {
+      if (known->second.def != value.def && *known->second.def != def) {
+        return fail("two different classes are named " + def.name);
+      }
+      putRecord(RecordType::ClassWithId);
+      putI32(id);
+      putI32(known->second.metadataId);
+    } else {
+      classes_.emplace(key, KnownClass{value.def, id});
+      putRecord(RecordType::ClassWithMembersAndTypes);
+      putI32(id);
+      if (!putString(def.name)) return false;
+      putI32(static_cast<std::int32_t>(def.members.size()));
+      for (const Member& m : def.members) {
+        if (!putString(m.name)) return false;
+      }
+      for (const Member& m : def.members) putU8(static_cast<std::uint8_t>(m.type.kind));
+      for (const Member& m : def.members) {
+        if (!putTypeInfo(m.type)) return false;
+      }
+      putI32(library);
+    }
+
+    for (std::size_t j = 0; j < def.members.size(); ++j) {
+      memberPath_.push_back(&def.members[j].name);
+      if (!writeSlot(def.members[j].type, value.members[j])) return false;
+      memberPath_.pop_back();
+    }
+    return true;
+  }
+
+  struct KnownClass {
+    ClassDefRef def;
+    std::int32_t metadataId;
+  };
+
+  std::vector<std::uint8_t> out_;
+  std::int32_t counter_ = 1;
+  std::unordered_map<std::string, std::int32_t> libraries_;
+  std::map<std::pair<std::string, std::string>, KnownClass> classes_;
+  std::unordered_map<const void*, std::int32_t> ids_;  // arrays and texts by identity
+  std::deque<const ArrayValue*> queue_;                // referenced, not yet written
+  std::int32_t arrayId_ = 0;
+  std::optional<std::size_t> element_;
+  std::vector<const std::string*> memberPath_;
+  std::optional<Error> error_;
+};
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> write(const ArrayValue& root) { return StreamWriter{}.run(root); }
+
+}  // namespace campus::nrbf

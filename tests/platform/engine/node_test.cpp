@@ -1,0 +1,127 @@
+// Scene nodes: hierarchy, lookups, placement math.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/epsilon.hpp>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/ui.h"
+
+using namespace campus;
+
+namespace {
+
+void ExpectNear(const glm::vec3& a, const glm::vec3& b, float eps = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST(NodeTest, EulerAnglesRoundTripInZeroTo360) {
+  struct Case {
+    glm::vec3 in, out;
+  } cases[] = {
+      {{0, 90, 0}, {0, 90, 0}},     {{0, -90, 0}, {0, 270, 0}}, {{30, 45, 60}, {30, 45, 60}},
+      {{-10, 0, 0}, {350, 0, 0}},   {{0, 0, 370}, {0, 0, 10}},  {{0, 0, 0}, {0, 0, 0}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.in.x << "," << c.in.y << "," << c.in.z);
+    ExpectNear(EulerFromQuat(QuatFromEuler(c.in)), c.out, 1e-3f);
+  }
+}
+
+TEST(NodeTest, RotationAxesFollowTheGameEngineConvention) {
+  Engine e;
+  SceneNode* n = e.CreateNode("N");
+  n->SetEulerAngles({0, 90, 0});
+  ExpectNear(n->forward(), {1, 0, 0});
+  ExpectNear(n->right(), {0, 0, -1});
+  n->SetEulerAngles({90, 0, 0});
+  ExpectNear(n->forward(), {0, -1, 0});  // positive pitch looks down
+  n->SetEulerAngles({0, 0, 90});
+  ExpectNear(n->up(), {-1, 0, 0});
+}
+
+TEST(NodeTest, TransformPointWithParentRotationAndScale) {
+  Engine e;
+  SceneNode* parent = e.CreateNode("P");
+  parent->SetPosition({10, 0, 0});
+  parent->SetEulerAngles({0, 90, 0});
+  parent->SetLocalScale({2, 2, 2});
+  SceneNode* child = parent->CreateChild("C");
+  child->SetLocalPosition({0, 0, 1});
+  ExpectNear(child->position(), {12, 0, 0});
+  ExpectNear(parent->TransformPoint({0, 0, 1}), {12, 0, 0});
+  ExpectNear(parent->InverseTransformPoint({12, 0, 0}), {0, 0, 1});
+  child->SetPosition({10, 4, 0});
+  ExpectNear(child->localPosition(), {0, 2, 0});
+  ExpectNear(child->lossyScale(), {2, 2, 2});
+}
+
+TEST(NodeTest, ReparentKeepsWorldPlacementOrLocal) {
+  Engine e;
+  SceneNode* a = e.CreateNode("A");
+  a->SetPosition({5, 0, 0});
+  SceneNode* n = e.CreateNode("N");
+  n->SetPosition({1, 1, 1});
+  n->SetParent(a, true);
+  ExpectNear(n->position(), {1, 1, 1});
+  ExpectNear(n->localPosition(), {-4, 1, 1});
+  SceneNode* m = e.CreateNode("M");
+  m->SetPosition({1, 1, 1});
+  m->SetParent(a, false);
+  ExpectNear(m->position(), {6, 1, 1});
+  EXPECT_EQ(e.FindNode("/A/M"), m);
+  m->SetParent(nullptr);
+  EXPECT_EQ(e.FindNode("/M"), m);
+  ExpectNear(m->position(), {6, 1, 1});
+}
+
+TEST(NodeTest, LookAtPointsForwardAtTheTarget) {
+  Engine e;
+  SceneNode* n = e.CreateNode("N");
+  n->SetPosition({1, 0, 1});
+  n->LookAt({1, 0, 5});
+  ExpectNear(n->forward(), {0, 0, 1});
+  n->LookAt({-3, 0, 1});
+  ExpectNear(n->forward(), {-1, 0, 0});
+  ExpectNear(n->eulerAngles(), {0, 270, 0}, 1e-3f);
+}
+
+TEST(NodeTest, ActivenessLookupsAndTags) {
+  Engine e;
+  SceneNode* root = e.CreateNode("Root");
+  SceneNode* a = root->CreateChild("A");
+  SceneNode* b = a->CreateChild("B");
+  b->tag = "Player";
+  auto* label = b->AddComponent<TextLabel>();
+  EXPECT_EQ(root->Find("A/B"), b);
+  EXPECT_EQ(e.FindNode("/Root/A/B"), b);
+  EXPECT_EQ(e.FindWithTag("Player"), b);
+  EXPECT_EQ(root->GetComponentInChildren<TextLabel>(), label);
+  EXPECT_EQ(b->GetComponentInParent<TextLabel>(), label);
+  EXPECT_EQ(b->Path(), "/Root/A/B");
+
+  a->SetActive(false);
+  EXPECT_TRUE(b->activeSelf());
+  EXPECT_FALSE(b->activeInHierarchy());
+  EXPECT_EQ(e.FindWithTag("Player"), nullptr);
+  EXPECT_EQ(root->GetComponentInChildren<TextLabel>(), nullptr);
+  EXPECT_EQ(root->GetComponentInChildren<TextLabel>(true), label);
+  EXPECT_EQ(e.FindNode("/Root/A/B"), b) << "paths find inactive nodes";
+  EXPECT_FALSE(label->isActiveAndEnabled());
+}
+
+TEST(NodeTest, SiblingOrder) {
+  Engine e;
+  SceneNode* p = e.CreateNode("P");
+  p->CreateChild("a");
+  p->CreateChild("b");
+  SceneNode* c = p->CreateChild("c");
+  c->SetSiblingIndex(0);
+  EXPECT_EQ(p->GetChild(0)->name, "c");
+  EXPECT_EQ(p->GetChild(2)->name, "b");
+  EXPECT_EQ(p->GetChild(3), nullptr);
+  EXPECT_EQ(c->GetSiblingIndex(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// Routine and InvokeLater timing: quantised to frames, game time vs real time, lifetime.
+#include <gtest/gtest.h>
+
+#include "platform/engine/engine.h"
+
+using namespace campus;
+
+namespace {
+
+class Host : public Component {
+  CAMPUS_TYPE(Host, Component)
+
+ public:
+  std::vector<std::string> marks;
+  int beeps = 0;
+  void Beep() { ++beeps; }
+  void Mark(const std::string& m) { marks.push_back(m + "@" + std::to_string(Engine::Current().time.frameCount)); }
+
+  Routine GameWait(double s) {
+    Mark("start");
+    co_await wait(s);
+    Mark("game");
+  }
+  Routine RealWait(double s) {
+    co_await waitRealtime(s);
+    Mark("real");
+  }
+  Routine Until(bool* flag) {
+    co_await waitUntil([flag] { return *flag; });
+    Mark("until");
+  }
+  Routine Frames() {
+    co_await nextFrame();
+    Mark("f1");
+    co_await wait(0);
+    Mark("f2");
+  }
+  Routine Throws() {
+    co_await nextFrame();
+    throw std::runtime_error("boom");
+  }
+};
+
+CAMPUS_DEFINE_TYPE(Host) { CAMPUS_OP(Beep); }
+
+constexpr float kFrame = 1.f / 60;
+
+TEST(RoutineTest, StartRunsToFirstWaitAndWaitsAreQuantisedToFrames) {
+  Engine e;
+  auto* h = e.CreateNode("H")->AddComponent<Host>();
+  h->StartRoutine(h->GameWait(0.05));
+  EXPECT_EQ(h->marks, (std::vector<std::string>{"start@0"}));
+  for (int i = 0; i < 3; ++i) e.Tick(kFrame);  // 0.05 s after three frames at 60 fps
+  EXPECT_EQ(h->marks.back(), "game@3");
+}
+
+TEST(RoutineTest, TimeScaleZeroHoldsGameWaitsButNotRealTimeWaits) {
+  Engine e;
+  auto* h = e.CreateNode("H")->AddComponent<Host>();
+  e.SetTimeScale(0);
+  h->StartRoutine(h->GameWait(0.5));
+  h->StartRoutine(h->RealWait(0.5));
+  for (int i = 0; i < 60; ++i) e.Tick(kFrame);
+  EXPECT_EQ(h->marks, (std::vector<std::string>{"start@0", "real@30"}));
+  e.SetTimeScale(1);
+  for (int i = 0; i < 30; ++i) e.Tick(kFrame);
+  EXPECT_EQ(h->marks.back(), "game@90");
+}
+
+TEST(RoutineTest, UntilNextFrameAndZeroWaitResumeOnLaterFrames) {
+  Engine e;
+  auto* h = e.CreateNode("H")->AddComponent<Host>();
+  bool flag = true;  // already true: still resumes only in the next frame
+  h->StartRoutine(h->Until(&flag));
+  h->StartRoutine(h->Frames());
+  EXPECT_TRUE(h->marks.empty());
+  e.Tick(kFrame);
+  e.Tick(kFrame);
+  EXPECT_EQ(h->marks, (std::vector<std::string>{"until@1", "f1@1", "f2@2"}));
+}
+
+TEST(RoutineTest, DeactivationStopsRoutinesForGoodButDisablingDoesNot) {
+  Engine e;
+  SceneNode* n = e.CreateNode("H");
+  auto* h = n->AddComponent<Host>();
+  h->StartRoutine(h->GameWait(0.1));
+  h->SetEnabled(false);
+  for (int i = 0; i < 10; ++i) e.Tick(kFrame);
+  EXPECT_EQ(h->marks.back(), "game@6") << "a disabled component's routine keeps running";
+
+  h->SetEnabled(true);
+  h->StartRoutine(h->GameWait(0.1));
+  n->SetActive(false);
+  n->SetActive(true);
+  for (int i = 0; i < 20; ++i) e.Tick(kFrame);
+  EXPECT_EQ(h->marks.back(), "start@10") << "deactivation stopped it; reactivation does not resume it";
+  EXPECT_EQ(e.pendingRoutines(), 0u);
+}
+
+TEST(RoutineTest, StopRoutineAndDestroyedHostEndTheRoutine) {
+  Engine e;
+  SceneNode* n = e.CreateNode("H");
+  auto* h = n->AddComponent<Host>();
+  RoutineId id = h->StartRoutine(h->GameWait(0.01));
+  h->StopRoutine(id);
+  e.Tick(kFrame);
+  EXPECT_EQ(h->marks.size(), 1u);
+  h->StartRoutine(h->GameWait(0.01));
+  e.Destroy(n);
+  e.Tick(kFrame);
+  e.Tick(kFrame);
+  EXPECT_EQ(e.pendingRoutines(), 0u);
+}
+
+TEST(RoutineTest, AThrowingRoutineIsLoggedAndEnds) {
+  Engine e;
+  auto* h = e.CreateNode("H")->AddComponent<Host>();
+  std::size_t mark = Log::Size();
+  h->StartRoutine(h->Throws());
+  e.Tick(kFrame);
+  EXPECT_TRUE(Log::Contains("Routine failed: boom", mark));
+  EXPECT_EQ(e.pendingRoutines(), 0u);
+}
+
+TEST(InvokeTest, InvokeLaterRepeatingCancelAndDeactivation) {
+  Engine e;
+  SceneNode* n = e.CreateNode("H");
+  auto* h = n->AddComponent<Host>();
+  h->InvokeLater("Beep", 0.1);
+  h->InvokeRepeating("Beep", 0.5, 0.25);
+  EXPECT_TRUE(h->IsInvoking("Beep"));
+  n->SetActive(false);  // invokes survive deactivation
+  for (int i = 0; i < 6; ++i) e.Tick(kFrame);
+  EXPECT_EQ(h->beeps, 1);
+  for (int i = 0; i < 24; ++i) e.Tick(kFrame);  // t = 0.5
+  EXPECT_EQ(h->beeps, 2);
+  for (int i = 0; i < 30; ++i) e.Tick(kFrame);  // t = 1.0: 0.75 and 1.0
+  EXPECT_EQ(h->beeps, 4);
+  h->CancelInvoke("Beep");
+  EXPECT_FALSE(h->IsInvoking("Beep"));
+  for (int i = 0; i < 60; ++i) e.Tick(kFrame);
+  EXPECT_EQ(h->beeps, 4);
+}
+
+TEST(InvokeTest, InvokeHoldsAtTimeScaleZeroAndDiesWithItsComponent) {
+  Engine e;
+  SceneNode* n = e.CreateNode("H");
+  auto* h = n->AddComponent<Host>();
+  e.SetTimeScale(0);
+  h->InvokeLater("Beep", 0);
+  e.Tick(kFrame);
+  EXPECT_EQ(h->beeps, 1) << "a zero delay fires in the next frame even when time is frozen";
+  h->InvokeLater("Beep", 0.1);
+  for (int i = 0; i < 30; ++i) e.Tick(kFrame);
+  EXPECT_EQ(h->beeps, 1);
+  e.DestroyImmediate(h);
+  e.SetTimeScale(1);
+  for (int i = 0; i < 30; ++i) e.Tick(kFrame);  // nothing to call, nothing crashes
+  std::size_t mark = Log::Size();
+  auto* h2 = e.CreateNode("H2")->AddComponent<Host>();
+  h2->InvokeLater("Missing", 0);
+  e.Tick(kFrame);
+  EXPECT_TRUE(Log::Contains("Trying to Invoke method: Missing couldn't be called: Host has no operation Missing", mark));
+}
+
+}  // namespace
