@@ -21,8 +21,8 @@ void Engine::RegisterSystemType(std::function<std::unique_ptr<EngineSystem>()> f
   SystemFactories().push_back(std::move(factory));
 }
 
-Engine::Engine(std::unique_ptr<KeyValueStore> store) : store_(std::move(store)) {
-  if (!store_) store_ = MakeMemoryStore();
+Engine::Engine(std::unique_ptr<KeyValueStore> store) {
+  SetStore(std::move(store));
   previous_ = g_current;
   g_current = this;
   // A new engine is a new process as far as the game can tell.
@@ -43,6 +43,8 @@ bool Engine::HasCurrent() { return g_current != nullptr; }
 
 void Engine::SetStore(std::unique_ptr<KeyValueStore> store) {
   store_ = store ? std::move(store) : MakeMemoryStore();
+  // A write that fails after opening (disk full, file locked) must not pass silently.
+  store_->SetErrorHandler([](const std::string& message) { Log::Error(message); });
 }
 
 int Engine::LayerFromName(std::string_view name) const {

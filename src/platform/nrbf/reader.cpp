@@ -102,8 +102,10 @@ class StreamReader {
   }
 
   bool charge(std::size_t bytes) {
-    used_ = bytes > budget_ - std::min(used_, budget_) ? budget_ + 1 : used_ + bytes;
-    if (used_ <= budget_) return true;
+    if (bytes <= budget_ - used_) {
+      used_ += bytes;
+      return true;
+    }
     return fail(pos_, "the object graph would need more than " + std::to_string(budget_) + " bytes (" +
                           std::to_string(limits_.memoryFactor) + " times the stream size)");
   }
@@ -230,7 +232,10 @@ class StreamReader {
       return fail(lengthAt, "an array of " + std::to_string(count) + " elements cannot fit in the " +
                                 std::to_string(remaining()) + " bytes that remain");
     }
-    if (!charge(sizeof(ArrayValue) + kSharedCost + (primitive ? count * width : count * sizeof(Value)))) return false;
+    if (!charge(sizeof(ArrayValue) + kSharedCost + kMapEntryCost + sizeof(arrays_[0]) + sizeof(arrayIds_[0]) +
+                (primitive ? count * width : count * sizeof(Value)))) {
+      return false;
+    }
 
     auto array = std::make_shared<ArrayValue>();
     array->element = std::move(element);
@@ -330,16 +335,12 @@ class StreamReader {
     for (Member& m : def->members) {
       if (!str(m.name)) return false;
     }
-    std::vector<std::pair<std::uint8_t, std::size_t>> codes;
-    codes.reserve(def->members.size());
+    // All type codes come first, then the additional information of each in turn.
+    const std::size_t codesAt = pos_;
+    if (!need(def->members.size())) return false;
+    pos_ += def->members.size();
     for (std::size_t j = 0; j < def->members.size(); ++j) {
-      std::uint8_t code = 0;
-      codes.emplace_back(0, pos_);
-      if (!u8(code)) return false;
-      codes.back().first = code;
-    }
-    for (std::size_t j = 0; j < def->members.size(); ++j) {
-      if (!readType(codes[j].first, codes[j].second, def->members[j].type)) return false;
+      if (!readType(in_[codesAt + j], codesAt + j, def->members[j].type)) return false;
     }
     const std::size_t libAt = pos_;
     std::int32_t lib = 0;
@@ -416,7 +417,9 @@ class StreamReader {
     return object.text ? Value(object.text) : Value(ArrayRef(arrays_[object.array]));
   }
 
-  // Depth-first search over the array graph; a reference back into the current path is a cycle.
+  // Depth-first search over the array graph: a reference back into the current path is a
+  // cycle. Chains of arrays are held to the nesting limit too, since releasing or comparing a
+  // graph recurses once per level.
   bool acyclic(std::vector<std::pair<std::size_t, std::size_t>> edges) {
     const std::size_t n = arrays_.size();
     std::sort(edges.begin(), edges.end());
@@ -424,26 +427,32 @@ class StreamReader {
     for (const auto& e : edges) ++first[e.first + 1];
     for (std::size_t i = 0; i < n; ++i) first[i + 1] += first[i];
 
-    enum : std::uint8_t { kUnseen, kOnPath, kDone };
-    std::vector<std::uint8_t> state(n, kUnseen);
+    constexpr std::uint32_t kUnseen = 0, kOnPath = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> height(n, kUnseen);  // levels of arrays from here down, once done
     std::vector<std::pair<std::size_t, std::size_t>> path;  // node, next edge
     for (std::size_t start = 0; start < n; ++start) {
-      if (state[start] != kUnseen) continue;
-      state[start] = kOnPath;
+      if (height[start] != kUnseen) continue;
+      height[start] = kOnPath;
       path.emplace_back(start, first[start]);
       while (!path.empty()) {
         auto& [node, next] = path.back();
         if (next == first[node + 1]) {
-          state[node] = kDone;
+          std::uint32_t below = 0;
+          for (std::size_t e = first[node]; e < first[node + 1]; ++e) below = std::max(below, height[edges[e].second]);
+          height[node] = below + 1;
+          if (height[node] > static_cast<std::uint32_t>(limits_.maxNesting)) {
+            return fail(arrays_[node]->offset, "arrays nest deeper than " + std::to_string(limits_.maxNesting) +
+                                                   " levels below array " + std::to_string(arrayIds_[node]));
+          }
           path.pop_back();
           continue;
         }
         const std::size_t to = edges[next++].second;
-        if (state[to] == kOnPath) {
+        if (height[to] == kOnPath) {
           return fail(arrays_[to]->offset, "array " + std::to_string(arrayIds_[to]) + " is part of a reference cycle");
         }
-        if (state[to] == kUnseen) {
-          state[to] = kOnPath;
+        if (height[to] == kUnseen) {
+          height[to] = kOnPath;
           path.emplace_back(to, first[to]);
         }
       }

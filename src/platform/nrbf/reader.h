@@ -17,7 +17,8 @@ struct ReadLimits {
   /// memorySlack bytes (counted from the sizes of what is allocated).
   std::size_t memoryFactor = 16;
   std::size_t memorySlack = 64 * 1024;
-  /// Inline class values nested inside class values, at most this deep.
+  /// Inline class values nested inside class values, and arrays reached through arrays, at
+  /// most this many levels deep each.
   int maxNesting = 32;
 };
 
@@ -30,7 +31,7 @@ struct ReadLimits {
 /// array that fits the slot's declared type; an inline class record must be of the declared
 /// class. Anything else fails: another record type, a stream that ends early, a length or count
 /// larger than the bytes that remain, an unknown id, an id defined twice, a reference cycle, or
-/// a graph over the memory limit.
+/// a graph over the memory or nesting limits.
 Result<ArrayRef> read(std::span<const std::uint8_t> bytes, const ReadLimits& limits = {});
 
 }  // namespace campus::nrbf

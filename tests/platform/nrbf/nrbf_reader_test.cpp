@@ -334,6 +334,26 @@ TEST(NrbfReader, RejectsDamagedStreamsNamingOffsetAndReason) {
   }
 }
 
+// The root and `more` arrays after it, each of one T+Node referring to the next; the last
+// element's reference is null.
+std::vector<std::uint8_t> arrayChain(int more) {
+  StreamBuilder b;
+  b.header().library(2, "L").classArray(1, 1, "T+Node", 2);
+  nodeClass(b, -3);
+  for (int i = 0; i < more; ++i) b.ref(100 + i).classArray(100 + i, 1, "T+Node", 2).classWithId(-1000 - i, -3);
+  b.null().end();
+  return b.bytes;
+}
+
+TEST(NrbfReader, AllowsArrayChainsUpToTheNestingLimitOnly) {
+  EXPECT_TRUE(read(arrayChain(31)).ok());
+  auto deep = read(arrayChain(32));
+  ASSERT_FALSE(deep.ok());
+  EXPECT_EQ(deep.error().offset, 17u + 7u) << "the root array (after header and library), 33 levels up";
+  EXPECT_NE(deep.error().reason.find("arrays nest deeper than 32 levels below array 1"), std::string::npos)
+      << deep.error().reason;
+}
+
 // A stream with every record kind the reader accepts.
 std::vector<std::uint8_t> richStream() {
   auto node = std::make_shared<const ClassDef>(ClassDef{"T+Line", "Lib",
