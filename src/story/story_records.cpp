@@ -107,26 +107,44 @@ class StoryDecoder {
       return Error{root.offset, "the root is an array of " + nrbf::describe(root.element) + ", not of " + kLevelData};
     }
     std::vector<levelData> all;
-    if (!decodeArray(root, "mission", all, [&](const ClassValue& v, levelData& out) {
-          return decodeMember(v, 0, kStoryChunks, out.story_chunks, [&](const ClassValue& c, storychunks& chunk) {
-            return decodeMember(c, 0, kDdata, chunk.dialouges,
-                                [&](const ClassValue& d, ddata& line) { return decodeLine(d, line); });
-          });
-        })) {
-      return *error_;
-    }
+    if (!decodeArray(root, "mission", all, &StoryDecoder::decodeMission)) return *error_;
     return all;
   }
 
  private:
+  template <class T>
+  using DecodeOne = bool (StoryDecoder::*)(const ClassValue&, T&);
+
   bool fail(std::size_t offset, std::string reason) {
     error_ = Error{offset, std::move(reason)};
     return false;
   }
 
+  bool decodeMission(const ClassValue& record, levelData& mission) {
+    return decodeArrayMember(record, kStoryChunks, "conversation", mission.story_chunks,
+                             &StoryDecoder::decodeConversation);
+  }
+
+  bool decodeConversation(const ClassValue& record, storychunks& conversation) {
+    return decodeArrayMember(record, kDdata, "line", conversation.dialouges, &StoryDecoder::decodeLine);
+  }
+
+  bool decodeLine(const ClassValue& record, ddata& line) {
+    if (!checkClass(record)) return false;
+    const ClassValue* speaker = record.members[memberIndex(record, 0)].object();
+    if (!speaker) return fail(offset_, "a line has no speaker record");
+    if (!checkClass(*speaker)) return false;
+    const Primitive* value = speaker->members[memberIndex(*speaker, 0)].primitive();
+    line.player = static_cast<playerE>(value->as<std::int32_t>().value_or(0));
+    const Value& text = record.members[memberIndex(record, 1)];
+    line.dialouge = text.text() ? *text.text() : nullptr;
+    return true;
+  }
+
   // Elements of `array`, each an inline record of the array's class, decoded by `decodeOne`.
-  template <class T, class DecodeOne>
-  bool decodeArray(const ArrayValue& array, const char* what, std::vector<T>& out, DecodeOne decodeOne) {
+  // A shared array is decoded once per reference, so the copies are held to the budget.
+  template <class T>
+  bool decodeArray(const ArrayValue& array, const char* what, std::vector<T>& out, DecodeOne<T> decodeOne) {
     const std::size_t n = array.items.size();
     if (n * sizeof(T) > budget_ - used_) {
       return fail(array.offset, "shared arrays expand the story beyond " + std::to_string(budget_) +
@@ -134,24 +152,26 @@ class StoryDecoder {
     }
     used_ += n * sizeof(T);
     out.resize(n);
+    const std::size_t outer = offset_;
+    offset_ = array.offset;
     for (std::size_t i = 0; i < n; ++i) {
       const ClassValue* record = array.items[i].object();
       if (!record) {
         return fail(array.offset, std::string(what) + " " + std::to_string(i) + " of the array of " +
                                       array.element.className + " is not a record");
       }
-      offset_ = array.offset;
-      if (!decodeOne(*record, out[i])) return false;
+      if (!(this->*decodeOne)(*record, out[i])) return false;
     }
+    offset_ = outer;
     return true;
   }
 
-  // The array member `index` of `record`: absent, or an array of `elementClass` records.
-  template <class T, class DecodeOne>
-  bool decodeMember(const ClassValue& record, std::size_t index, const char* elementClass,
-                    std::optional<std::vector<T>>& out, DecodeOne decodeOne) {
+  // The only member of `record`: absent, or an array of `elementClass` records.
+  template <class T>
+  bool decodeArrayMember(const ClassValue& record, const char* elementClass, const char* what,
+                         std::optional<std::vector<T>>& out, DecodeOne<T> decodeOne) {
     if (!checkClass(record)) return false;
-    const Value& value = record.members[memberIndex(record, index)];
+    const Value& value = record.members[memberIndex(record, 0)];
     if (value.isNull()) {
       out.reset();
       return true;
@@ -163,24 +183,7 @@ class StoryDecoder {
                                         elementClass + " belongs");
     }
     out.emplace();
-    const std::size_t outer = offset_;
-    const char* what = std::string_view(elementClass) == kStoryChunks ? "conversation" : "line";
-    if (!decodeArray(**array, what, *out, decodeOne)) return false;
-    offset_ = outer;
-    return true;
-  }
-
-  bool decodeLine(const ClassValue& record, ddata& line) {
-    if (!checkClass(record)) return false;
-    const Value& speaker = record.members[memberIndex(record, 0)];
-    const ClassValue* enumRecord = speaker.object();
-    if (!enumRecord) return fail(offset_, "a line has no speaker record");
-    if (!checkClass(*enumRecord)) return false;
-    const Primitive* value = enumRecord->members[memberIndex(*enumRecord, 0)].primitive();
-    line.player = static_cast<playerE>(value->as<std::int32_t>().value_or(0));
-    const Value& text = record.members[memberIndex(record, 1)];
-    line.dialouge = text.text() ? *text.text() : nullptr;
-    return true;
+    return decodeArray(**array, what, *out, decodeOne);
   }
 
   // The game's members of each class, in the game's order.
@@ -233,7 +236,7 @@ class StoryDecoder {
 
   std::size_t budget_ = 0;
   std::size_t used_ = 0;
-  std::size_t offset_ = 0;  // record offset of the array being decoded, for errors
+  std::size_t offset_ = 0;  // record offset of the array whose elements are being decoded, for errors
   std::unordered_map<const ClassDef*, std::vector<std::size_t>> layouts_;
   std::optional<Error> error_;
 };

@@ -70,8 +70,7 @@ struct levelData {
 using StoryArray = std::optional<std::vector<levelData>>;
 
 /// Display name of the library record in every story file the game writes.
-inline constexpr std::string_view kStoryLibrary =
-    "CampusStory, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+inline constexpr std::string_view kStoryLibrary = "CampusStory, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 /// Appended directly to the persistent data folder to locate the story file.
 inline constexpr std::string_view kStoryFileName = "/Data.dat";
 

@@ -38,8 +38,8 @@ class StreamReader {
  private:
   // A text or an array, the objects a MemberReference can name.
   struct Object {
-    Text text;               // set for a text
-    std::size_t array = 0;   // index into arrays_ otherwise
+    Text text;              // set for a text
+    std::size_t array = 0;  // index into arrays_ otherwise
   };
   // A MemberReference waiting for the end of the stream, when every object is known.
   struct Fixup {
@@ -184,9 +184,7 @@ class StreamReader {
         return true;
       }
       case static_cast<std::uint8_t>(BinaryType::String):
-      case static_cast<std::uint8_t>(BinaryType::StringArray):
-        type.kind = static_cast<BinaryType>(code);
-        return true;
+      case static_cast<std::uint8_t>(BinaryType::StringArray): type.kind = static_cast<BinaryType>(code); return true;
       case static_cast<std::uint8_t>(BinaryType::Class): {
         type.kind = BinaryType::Class;
         if (!str(type.className)) return false;
@@ -194,8 +192,7 @@ class StreamReader {
         std::int32_t lib = 0;
         return i32(lib) && library(lib, at, type.library);
       }
-      default:
-        return fail(codeAt, "type code " + std::to_string(code) + " is not supported");
+      default: return fail(codeAt, "type code " + std::to_string(code) + " is not supported");
     }
   }
 
@@ -212,7 +209,9 @@ class StreamReader {
     std::int32_t id = 0, rank = 0, length = 0;
     std::uint8_t kind = 0, code = 0;
     if (!i32(id) || !u8(kind)) return false;
-    if (kind != kArraySingle) return fail(pos_ - 1, "array kind " + std::to_string(kind) + " is not supported (only single, zero-based)");
+    if (kind != kArraySingle) {
+      return fail(pos_ - 1, "array kind " + std::to_string(kind) + " is not supported (only single, zero-based)");
+    }
     if (!i32(rank)) return false;
     if (rank != 1) return fail(pos_ - 4, "array rank " + std::to_string(rank) + " is not supported (only 1)");
     const std::size_t lengthAt = pos_;
@@ -280,9 +279,7 @@ class StreamReader {
         case RecordType::BinaryLibrary:
           if (!readLibrary(at)) return false;
           continue;
-        case RecordType::ObjectNull:
-          slot = Null{};
-          return true;
+        case RecordType::ObjectNull: slot = Null{}; return true;
         case RecordType::MemberReference: {
           reading_ = "a MemberReference record";
           std::int32_t target = 0;
@@ -297,8 +294,7 @@ class StreamReader {
         case RecordType::ClassWithId:
           if (type.kind != BinaryType::Class) break;
           return readClass(static_cast<RecordType>(code), at, slot, type);
-        default:
-          break;
+        default: break;
       }
       return fail(at, std::string("a ") + recordName(code) + " record (type " + std::to_string(code) +
                           ") cannot stand where a value of " + describe(type) + " is expected");
@@ -422,13 +418,16 @@ class StreamReader {
   // graph recurses once per level.
   bool acyclic(std::vector<std::pair<std::size_t, std::size_t>> edges) {
     const std::size_t n = arrays_.size();
+    // Every array record takes more than one byte, so this never fails; it states the bound for
+    // GCC's allocation-size check.
+    if (n > in_.size()) return fail(0, "more arrays than bytes in the stream");
     std::sort(edges.begin(), edges.end());
     std::vector<std::size_t> first(n + 1, 0);
     for (const auto& e : edges) ++first[e.first + 1];
     for (std::size_t i = 0; i < n; ++i) first[i + 1] += first[i];
 
     constexpr std::uint32_t kUnseen = 0, kOnPath = std::numeric_limits<std::uint32_t>::max();
-    std::vector<std::uint32_t> height(n, kUnseen);  // levels of arrays from here down, once done
+    std::vector<std::uint32_t> height(n, kUnseen);          // levels of arrays from here down, once done
     std::vector<std::pair<std::size_t, std::size_t>> path;  // node, next edge
     for (std::size_t start = 0; start < n; ++start) {
       if (height[start] != kUnseen) continue;

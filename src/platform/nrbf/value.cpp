@@ -1,35 +1,28 @@
 #include "platform/nrbf/value.h"
 
-#include <cstring>
+#include <algorithm>
+#include <iterator>
 
 namespace campus::nrbf {
 
 bool isSupportedPrimitive(std::uint8_t code) {
-  switch (code) {
-    case 1: case 2: case 6: case 7: case 8: case 9: case 10: case 11: case 14: case 15: case 16:
-      return true;
-    default:
-      return false;
-  }
+  constexpr std::uint8_t kSupported[] = {1, 2, 6, 7, 8, 9, 10, 11, 14, 15, 16};
+  return std::find(std::begin(kSupported), std::end(kSupported), code) != std::end(kSupported);
 }
 
 std::size_t primitiveSize(PrimitiveType type) {
   switch (type) {
     case PrimitiveType::Boolean:
     case PrimitiveType::Byte:
-    case PrimitiveType::SByte:
-      return 1;
+    case PrimitiveType::SByte: return 1;
     case PrimitiveType::Int16:
-    case PrimitiveType::UInt16:
-      return 2;
+    case PrimitiveType::UInt16: return 2;
     case PrimitiveType::Int32:
     case PrimitiveType::UInt32:
-    case PrimitiveType::Single:
-      return 4;
+    case PrimitiveType::Single: return 4;
     case PrimitiveType::Int64:
     case PrimitiveType::UInt64:
-    case PrimitiveType::Double:
-      return 8;
+    case PrimitiveType::Double: return 8;
   }
   return 0;
 }
@@ -85,13 +78,10 @@ bool operator==(const TypeRef& a, const TypeRef& b) {
   if (a.kind != b.kind) return false;
   switch (a.kind) {
     case BinaryType::Primitive:
-    case BinaryType::PrimitiveArray:
-      return a.primitive == b.primitive;
-    case BinaryType::Class:
-      return a.className == b.className && a.library == b.library;
+    case BinaryType::PrimitiveArray: return a.primitive == b.primitive;
+    case BinaryType::Class: return a.className == b.className && a.library == b.library;
     case BinaryType::String:
-    case BinaryType::StringArray:
-      return true;
+    case BinaryType::StringArray: return true;
   }
   return false;
 }
@@ -172,12 +162,8 @@ std::string describeValue(const Value& value) {
 std::optional<std::string> slotMismatch(const TypeRef& slot, const Value& value) {
   bool fits = false;
   switch (slot.kind) {
-    case BinaryType::Primitive:
-      fits = value.primitive() && value.primitive()->type == slot.primitive;
-      break;
-    case BinaryType::String:
-      fits = value.isNull() || value.text();
-      break;
+    case BinaryType::Primitive: fits = value.primitive() && value.primitive()->type == slot.primitive; break;
+    case BinaryType::String: fits = value.isNull() || value.text(); break;
     case BinaryType::StringArray:
       fits = value.isNull() || (value.array() && (*value.array())->element.kind == BinaryType::String);
       break;
@@ -191,8 +177,7 @@ std::optional<std::string> slotMismatch(const TypeRef& slot, const Value& value)
         fits = c->def && c->def->name == slot.className && c->def->library == slot.library;
       } else if (const ArrayRef* a = value.array()) {
         const TypeRef& e = (*a)->element;
-        fits = e.kind == BinaryType::Class && e.className + "[]" == slot.className &&
-               e.library == slot.library;
+        fits = e.kind == BinaryType::Class && e.className + "[]" == slot.className && e.library == slot.library;
       }
       break;
   }

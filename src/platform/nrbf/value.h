@@ -167,6 +167,7 @@ std::string describe(const TypeRef& type);
 // ---------------------------------------------------------------------------------------------
 
 namespace detail {
+// clang-format off
 template <class T>
 constexpr PrimitiveType primitiveTypeOf() {
   if constexpr (std::is_same_v<T, bool>) return PrimitiveType::Boolean;
@@ -182,6 +183,7 @@ constexpr PrimitiveType primitiveTypeOf() {
   else if constexpr (std::is_same_v<T, double>) return PrimitiveType::Double;
   else static_assert(sizeof(T) == 0, "not a stream primitive type");
 }
+// clang-format on
 }  // namespace detail
 
 template <class T>

@@ -1,6 +1,5 @@
 #include "platform/nrbf/writer.h"
 
-#include <cstring>
 #include <deque>
 #include <limits>
 #include <map>
@@ -107,16 +106,13 @@ class StreamWriter {
   bool putTypeInfo(const TypeRef& type) {
     switch (type.kind) {
       case BinaryType::Primitive:
-      case BinaryType::PrimitiveArray:
-        putU8(static_cast<std::uint8_t>(type.primitive));
-        return true;
+      case BinaryType::PrimitiveArray: putU8(static_cast<std::uint8_t>(type.primitive)); return true;
       case BinaryType::Class:
         if (!putString(type.className)) return false;
         putI32(libraries_.at(type.library));
         return true;
       case BinaryType::String:
-      case BinaryType::StringArray:
-        return true;
+      case BinaryType::StringArray: return true;
     }
     return true;
   }

@@ -69,9 +69,10 @@ void AnimatorHandle::Bind() const {
   if (!c) return;
   // A controller filled in after binding gains its new parameters and layers here.
   if (params_.size() != c->parameters.size()) {
-    for (const auto& [name, type] : c->parameters) {
+    for (const auto& param : c->parameters) {
+      const std::string& name = param.first;
       bool have = std::any_of(params_.begin(), params_.end(), [&](const auto& p) { return p.first == name; });
-      if (!have) params_.emplace_back(name, Param{type});
+      if (!have) params_.emplace_back(name, Param{param.second});
     }
   }
   if (layers_.size() != c->layers.size()) layers_.resize(c->layers.size());

@@ -1,11 +1,10 @@
-#include "platform/nrbf/reader.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/nrbf/reader.h"
 #include "platform/nrbf/stream_builder.h"
 #include "platform/nrbf/writer.h"
 
@@ -356,7 +355,8 @@ TEST(NrbfReader, AllowsArrayChainsUpToTheNestingLimitOnly) {
 
 // A stream with every record kind the reader accepts.
 std::vector<std::uint8_t> richStream() {
-  auto node = std::make_shared<const ClassDef>(ClassDef{"T+Line", "Lib",
+  auto node = std::make_shared<const ClassDef>(ClassDef{"T+Line",
+                                                        "Lib",
                                                         {{"n", TypeRef::ofPrimitive(PrimitiveType::Int32)},
                                                          {"text", TypeRef::ofString()},
                                                          {"tags", TypeRef::ofStringArray()}}});

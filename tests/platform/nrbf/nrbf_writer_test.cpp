@@ -1,5 +1,3 @@
-#include "platform/nrbf/writer.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +6,7 @@
 
 #include "platform/nrbf/reader.h"
 #include "platform/nrbf/stream_builder.h"
+#include "platform/nrbf/writer.h"
 
 namespace campus::nrbf {
 namespace {
@@ -59,9 +58,14 @@ TEST(NrbfWriter, PrefixesStringsWithSevenBitByteCounts) {
     std::size_t length;
     std::vector<std::uint8_t> prefix;
   };
-  const Case cases[] = {{0, {0x00}},          {1, {0x01}},          {127, {0x7F}},
-                        {128, {0x80, 0x01}},  {300, {0xAC, 0x02}},  {16383, {0xFF, 0x7F}},
-                        {16384, {0x80, 0x80, 0x01}}, {2097152, {0x80, 0x80, 0x80, 0x01}}};
+  const Case cases[] = {{0, {0x00}},
+                        {1, {0x01}},
+                        {127, {0x7F}},
+                        {128, {0x80, 0x01}},
+                        {300, {0xAC, 0x02}},
+                        {16383, {0xFF, 0x7F}},
+                        {16384, {0x80, 0x80, 0x01}},
+                        {2097152, {0x80, 0x80, 0x80, 0x01}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     ArrayValue root;
@@ -79,8 +83,8 @@ TEST(NrbfWriter, PrefixesStringsWithSevenBitByteCounts) {
 }
 
 TEST(NrbfWriter, DescribesAClassOnceThenRefersToItsMetadata) {
-  auto point = classDef("Geo+Point", "Geo", {{"x", TypeRef::ofPrimitive(PrimitiveType::Int32)},
-                                             {"label", TypeRef::ofString()}});
+  auto point =
+      classDef("Geo+Point", "Geo", {{"x", TypeRef::ofPrimitive(PrimitiveType::Int32)}, {"label", TypeRef::ofString()}});
   ArrayValue root;
   root.element = TypeRef::ofClass("Geo+Point", "Geo");
   root.items = {ClassValue{point, {Primitive::of(5), Value(text("p"))}},
@@ -96,8 +100,9 @@ TEST(NrbfWriter, DescribesAClassOnceThenRefersToItsMetadata) {
 }
 
 TEST(NrbfWriter, WritesASharedArrayOnceAfterTheRootInOrderOfFirstReference) {
-  auto holder = classDef("T+Holder", "Lib", {{"a", TypeRef::ofPrimitiveArray(PrimitiveType::Int32)},
-                                             {"b", TypeRef::ofPrimitiveArray(PrimitiveType::Int32)}});
+  auto holder = classDef(
+      "T+Holder", "Lib",
+      {{"a", TypeRef::ofPrimitiveArray(PrimitiveType::Int32)}, {"b", TypeRef::ofPrimitiveArray(PrimitiveType::Int32)}});
   auto a = std::make_shared<ArrayValue>();
   a->element = TypeRef::ofPrimitive(PrimitiveType::Int32);
   a->pushPrimitive(Primitive::of(7));
@@ -125,8 +130,8 @@ TEST(NrbfWriter, WritesASharedArrayOnceAfterTheRootInOrderOfFirstReference) {
 
 TEST(NrbfWriter, RoundTripsEveryPrimitiveTypeNestedClassesAndArrays) {
   const std::string lib = "Lib, Version=1.2.3.4, Culture=neutral, PublicKeyToken=null";
-  auto inner = classDef("T+Inner", "Other", {{"flag", TypeRef::ofPrimitive(PrimitiveType::Boolean)},
-                                             {"name", TypeRef::ofString()}});
+  auto inner = classDef("T+Inner", "Other",
+                        {{"flag", TypeRef::ofPrimitive(PrimitiveType::Boolean)}, {"name", TypeRef::ofString()}});
   auto all = classDef("T+All", lib,
                       {{"b", TypeRef::ofPrimitive(PrimitiveType::Boolean)},
                        {"u8", TypeRef::ofPrimitive(PrimitiveType::Byte)},
@@ -151,14 +156,14 @@ TEST(NrbfWriter, RoundTripsEveryPrimitiveTypeNestedClassesAndArrays) {
 
   ArrayValue root;
   root.element = TypeRef::ofClass("T+All", lib);
-  root.items = {ClassValue{all,
-                           {Primitive::of(true), Primitive::of(std::uint8_t{250}), Primitive::of(std::int8_t{-100}),
-                            Primitive::of(std::int16_t{-30000}), Primitive::of(std::uint16_t{60000}),
-                            Primitive::of(std::int32_t{-2000000000}), Primitive::of(std::uint32_t{4000000000u}),
-                            Primitive::of(std::int64_t{-9000000000000000000}),
-                            Primitive::of(std::uint64_t{18000000000000000000u}), Primitive::of(1.5f),
-                            Primitive::of(-0.1), ClassValue{inner, {Primitive::of(true), Value(text("in"))}},
-                            ArrayRef(names), ArrayRef(more)}}};
+  root.items = {
+      ClassValue{all,
+                 {Primitive::of(true), Primitive::of(std::uint8_t{250}), Primitive::of(std::int8_t{-100}),
+                  Primitive::of(std::int16_t{-30000}), Primitive::of(std::uint16_t{60000}),
+                  Primitive::of(std::int32_t{-2000000000}), Primitive::of(std::uint32_t{4000000000u}),
+                  Primitive::of(std::int64_t{-9000000000000000000}),
+                  Primitive::of(std::uint64_t{18000000000000000000u}), Primitive::of(1.5f), Primitive::of(-0.1),
+                  ClassValue{inner, {Primitive::of(true), Value(text("in"))}}, ArrayRef(names), ArrayRef(more)}}};
 
   ArrayRef back = readBack(written(root));
   ASSERT_TRUE(back);
@@ -174,8 +179,8 @@ TEST(NrbfWriter, RoundTripsEveryPrimitiveTypeNestedClassesAndArrays) {
 TEST(NrbfWriter, RejectsGraphsThatDoNotFitTheirDeclaredTypes) {
   auto point = classDef("T+Point", "L", {{"x", TypeRef::ofPrimitive(PrimitiveType::Int32)}});
   auto otherPoint = classDef("T+Point", "L", {{"y", TypeRef::ofPrimitive(PrimitiveType::Int32)}});
-  auto box = classDef("T+Box", "L", {{"p", TypeRef::ofClass("T+Point", "L")},
-                                     {"ps", TypeRef::ofClass("T+Point[]", "L")}});
+  auto box =
+      classDef("T+Box", "L", {{"p", TypeRef::ofClass("T+Point", "L")}, {"ps", TypeRef::ofClass("T+Point[]", "L")}});
   auto classArray = [](std::vector<Value> items, std::string name = "T+Point") {
     ArrayValue a;
     a.element = TypeRef::ofClass(std::move(name), "L");
@@ -191,10 +196,15 @@ TEST(NrbfWriter, RejectsGraphsThatDoNotFitTheirDeclaredTypes) {
     const char* reason;
   };
   const Case cases[] = {
-      {"text in an Int32 member", [&] { return classArray({ClassValue{point, {Value(text("5"))}}}); },
+      {"text in an Int32 member",
+       [&] {
+         return classArray({ClassValue{point, {Value(text("5"))}}});
+       },
        "a string cannot stand where Int32 is declared"},
       {"Int16 in an Int32 member",
-       [&] { return classArray({ClassValue{point, {Primitive::of(std::int16_t{5})}}}); },
+       [&] {
+         return classArray({ClassValue{point, {Primitive::of(std::int16_t{5})}}});
+       },
        "Int16 cannot stand where Int32"},
       {"number in a string array",
        [&] {
@@ -205,13 +215,24 @@ TEST(NrbfWriter, RejectsGraphsThatDoNotFitTheirDeclaredTypes) {
        },
        "array 1 element 0: Int32 cannot stand where string"},
       {"class of another name",
-       [&] { return classArray({ClassValue{box, {Null{}, Null{}}}}); }, "a class T+Box cannot stand"},
+       [&] {
+         return classArray({ClassValue{box, {Null{}, Null{}}}});
+       },
+       "a class T+Box cannot stand"},
       {"array of the wrong elements",
-       [&] { return classArray({ClassValue{box, {Null{}, ArrayRef(strings)}}}, "T+Box"); },
+       [&] {
+         return classArray({ClassValue{box, {Null{}, ArrayRef(strings)}}}, "T+Box");
+       },
        "member ps: an array of string cannot stand where class T+Point[]"},
-      {"too few member values", [&] { return classArray({ClassValue{point, {}}}); }, "has 1 members but the value has 0"},
+      {"too few member values",
+       [&] {
+         return classArray({ClassValue{point, {}}});
+       },
+       "has 1 members but the value has 0"},
       {"two classes of one name",
-       [&] { return classArray({ClassValue{point, {Primitive::of(1)}}, ClassValue{otherPoint, {Primitive::of(2)}}}); },
+       [&] {
+         return classArray({ClassValue{point, {Primitive::of(1)}}, ClassValue{otherPoint, {Primitive::of(2)}}});
+       },
        "two different classes are named T+Point"},
       {"array of arrays",
        [&] {

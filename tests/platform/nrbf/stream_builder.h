@@ -50,7 +50,9 @@ class StreamBuilder {
     return u8(7).i32(id).u8(0).i32(1).i32(length).u8(4).str(className).i32(library);
   }
   // BinaryArray of strings.
-  StreamBuilder& stringArray(std::int32_t id, std::int32_t length) { return u8(7).i32(id).u8(0).i32(1).i32(length).u8(1); }
+  StreamBuilder& stringArray(std::int32_t id, std::int32_t length) {
+    return u8(7).i32(id).u8(0).i32(1).i32(length).u8(1);
+  }
   // BinaryArray of a primitive type (by its type code).
   StreamBuilder& primitiveArray(std::int32_t id, std::int32_t length, std::uint8_t primitive) {
     return u8(7).i32(id).u8(0).i32(1).i32(length).u8(0).u8(primitive);
