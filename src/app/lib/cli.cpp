@@ -1,0 +1,230 @@
+#include "app/lib/cli.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+
+#include "app/lib/doc_types.h"
+#include "app/lib/json_text.h"
+#include "app/lib/scenario_runner.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/scene/ref_resolver.h"
+
+namespace campus::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ReadText(const fs::path& p, std::string& out) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return !in.bad();
+}
+
+/// A scratch data folder for one `campus run`, removed afterwards, so runs never touch the
+/// player's own data unless --data-dir says so.
+class ScratchDataDir {
+ public:
+  ScratchDataDir() {
+    std::random_device rd;
+    path_ = fs::temp_directory_path() / ("campus-run-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+    std::error_code ec;
+    fs::create_directories(path_, ec);
+  }
+  ~ScratchDataDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+}  // namespace
+
+fs::path DefaultDataDir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "campus";
+  if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local" / "share" / "campus";
+  return fs::path("campus-data");
+}
+
+int RunConsole(const std::string& game, const fs::path& dataDir, std::istream& in, std::ostream& out, bool prompt) {
+  std::error_code ec;
+  fs::create_directories(dataDir, ec);
+  RunnerOptions options;
+  options.game = game;
+  options.dataDir = dataDir;
+  options.storeFile = dataDir / "store.sqlite3";
+  options.reportPasses = true;
+  ScenarioRunner runner(options, out);
+  std::string error;
+  if (!runner.Start(error)) {
+    out << "error: " << error << "\n";
+    return ScenarioRunner::kExitError;
+  }
+  out << "campus: type help for the commands, look to see the screen.\n";
+  runner.RunLine("look", "console", 0);
+  std::string line;
+  int number = 0;
+  while (true) {
+    if (prompt) out << "> " << std::flush;
+    if (!std::getline(in, line)) break;
+    ++number;
+    runner.RunLine(line, "console", number);
+    if (runner.quitRequested() || (runner.engine() && runner.engine()->device.quitRequested)) break;
+  }
+  return 0;
+}
+
+int RunDump(const std::string& game, const std::string& at, double afterSeconds, std::ostream& out, std::ostream& err) {
+  RunnerOptions options;
+  options.game = game;
+  std::ostringstream messages;
+  ScenarioRunner runner(options, messages);
+  std::string error;
+  if (!runner.Start(error)) {
+    err << "campus dump: " << error << "\n";
+    return ScenarioRunner::kExitError;
+  }
+  if (afterSeconds > 0 &&
+      runner.RunLine("wait " + FormatNumber(afterSeconds), "dump", 0) == LineOutcome::Error) {
+    err << "campus dump: " << messages.str();
+    return ScenarioRunner::kExitError;
+  }
+  Engine& e = *runner.engine();
+  if (!at.empty()) {
+    SceneNode* n = NodeTreeResolver(e.roots(), e.assets).FindNode(at);
+    if (!n) {
+      err << "campus dump: no node at " << at << "\n";
+      return ScenarioRunner::kExitError;
+    }
+    out << DumpNode(*n).dump(2) << "\n";
+    return 0;
+  }
+  json nodes = json::array();
+  for (auto& r : e.roots()) nodes.push_back(DumpNode(*r));
+  out << json{{"scene", e.activeSceneIndex()}, {"nodes", nodes}}.dump(2) << "\n";
+  return 0;
+}
+
+int RunDocTypes(const std::string& writeFile, const std::string& checkFile, std::ostream& out, std::ostream& err) {
+  const std::string tables = ComponentTablesMarkdown();
+  const std::string file = !writeFile.empty() ? writeFile : checkFile;
+  if (file.empty()) {
+    out << tables;
+    return 0;
+  }
+  std::string doc, updated;
+  if (!ReadText(file, doc)) {
+    err << "campus doc-types: cannot read " << file << "\n";
+    return 2;
+  }
+  if (!ReplaceGeneratedSection(doc, tables, updated)) {
+    err << "campus doc-types: " << file << " lacks the markers " << kGeneratedBegin << " / " << kGeneratedEnd << "\n";
+    return 2;
+  }
+  if (!checkFile.empty()) {
+    if (updated == doc) return 0;
+    err << "campus doc-types: " << file << " is out of date; run campus doc-types --write " << file << "\n";
+    return 1;
+  }
+  if (updated != doc) {
+    std::ofstream o(file, std::ios::binary | std::ios::trunc);
+    o << updated;
+    if (!o) {
+      err << "campus doc-types: cannot write " << file << "\n";
+      return 2;
+    }
+  }
+  return 0;
+}
+
+int Main(int argc, char** argv) {
+  CLI::App app{"campus: run the campus game headless, play it in a terminal, run scenarios"};
+  app.require_subcommand(1);
+
+  std::string playGame, playDataDir;
+  bool demo = false;
+  auto* play = app.add_subcommand("play", "play a game in the terminal (default: the bundled content/campus)");
+  play->add_option("GAME", playGame, "game folder");
+  play->add_flag("--demo", demo, "let the game play itself");
+  play->add_option("--data-dir", playDataDir, "data folder (default $XDG_DATA_HOME/campus or ~/.local/share/campus)");
+
+  std::string runGame, script, runDataDir, analyticsOut;
+  bool verbose = false;
+  auto* run = app.add_subcommand("run", "run a scenario script against a game and report");
+  run->add_option("GAME", runGame, "game folder (default: the script's `game` line, else the bundled game)");
+  run->add_option("--script", script, "scenario file")->required();
+  run->add_option("--data-dir", runDataDir, "data folder for `store file` (default: a scratch folder)");
+  run->add_option("--analytics-out", analyticsOut, "append the analytics events to FILE as JSON lines");
+  run->add_flag("-v,--verbose", verbose, "echo the engine log to standard error");
+
+  std::string dumpGame, dumpAt;
+  double dumpAfter = 0;
+  auto* dump = app.add_subcommand("dump", "print the live node tree with every field as JSON");
+  dump->add_option("GAME", dumpGame, "game folder");
+  dump->add_option("--at", dumpAt, "only the node at this path, e.g. /Canvas/Title");
+  dump->add_option("--after", dumpAfter, "run this many seconds (60 frames each) first")->check(CLI::NonNegativeNumber);
+
+  std::string docWrite, docCheck;
+  auto* docTypes = app.add_subcommand("doc-types", "component reference tables from the type registry");
+  docTypes->group("");  // hidden
+  docTypes->add_option("--write", docWrite, "update the generated part of this document");
+  docTypes->add_option("--check", docCheck, "fail when the generated part of this document is out of date");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+
+  if (*play) {
+    if (demo) {
+      std::cout << "demo not available yet\n";
+      return 1;
+    }
+    const fs::path dataDir = playDataDir.empty() ? DefaultDataDir() : fs::path(playDataDir);
+    return RunConsole(playGame, dataDir, std::cin, std::cout, isatty(0) != 0);
+  }
+  if (*run) {
+    std::string text;
+    if (!ReadText(script, text)) {
+      std::cout << script << ": error: cannot read the script\n0 passed, 0 failed\n";
+      return ScenarioRunner::kExitError;
+    }
+    if (verbose) Log::SetEcho(true);
+    std::optional<ScratchDataDir> scratch;
+    RunnerOptions options;
+    options.game = runGame;
+    if (runDataDir.empty()) {
+      scratch.emplace();
+      options.dataDir = scratch->path();
+    } else {
+      options.dataDir = runDataDir;
+    }
+    if (!analyticsOut.empty()) options.analyticsOut = fs::path(analyticsOut);
+    int status;
+    {
+      ScenarioRunner runner(options, std::cout);
+      status = runner.RunScript(text, script);
+    }
+    std::cout.flush();
+    return status;
+  }
+  if (*dump) return RunDump(dumpGame, dumpAt, dumpAfter, std::cout, std::cerr);
+  if (*docTypes) return RunDocTypes(docWrite, docCheck, std::cout, std::cerr);
+  return 2;
+}
+
+}  // namespace campus::app

@@ -1,0 +1,34 @@
+#pragma once
+// The `campus` command: play a game in the terminal, run a scenario, dump a game's live tree.
+//
+//   campus play [GAME] [--demo] [--data-dir DIR]
+//   campus run [GAME] --script FILE [--data-dir DIR] [--analytics-out FILE] [--verbose]
+//   campus dump [GAME] [--at PATH] [--after SECONDS]
+//   campus doc-types [--write FILE | --check FILE]   (hidden: the component reference)
+//
+// GAME defaults to the bundled content/campus (see game_locator.h for where it is looked for).
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+
+namespace campus::app {
+
+/// The data folder: $XDG_DATA_HOME/campus, else ~/.local/share/campus, else ./campus-data.
+std::filesystem::path DefaultDataDir();
+
+/// The terminal console: reads scenario commands (plus `look` and `help`) line by line from
+/// `in` until end of input or `quit`. Returns the process exit status.
+int RunConsole(const std::string& game, const std::filesystem::path& dataDir, std::istream& in, std::ostream& out,
+               bool prompt);
+
+/// `campus dump`: the live tree (or the node at `at`) as JSON after `afterSeconds` of frames.
+int RunDump(const std::string& game, const std::string& at, double afterSeconds, std::ostream& out, std::ostream& err);
+
+/// `campus doc-types`: print the component tables, or write / check them in a document.
+int RunDocTypes(const std::string& writeFile, const std::string& checkFile, std::ostream& out, std::ostream& err);
+
+/// The whole command line. Returns the process exit status.
+int Main(int argc, char** argv);
+
+}  // namespace campus::app

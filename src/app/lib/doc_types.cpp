@@ -1,0 +1,92 @@
+#include "app/lib/doc_types.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "app/lib/json_text.h"
+#include "app/lib/testing/mini_components.h"
+#include "platform/engine/engine.h"
+
+namespace campus::app {
+
+namespace {
+
+std::string Cell(std::string s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '|') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+const char* ArgKindName(ArgKind k) {
+  switch (k) {
+    case ArgKind::None: return "";
+    case ArgKind::Bool: return "bool";
+    case ArgKind::Int: return "int";
+    case ArgKind::Float: return "float";
+    case ArgKind::String: return "text";
+    case ArgKind::Object: return "reference";
+    case ArgKind::Enum: return "enum";
+  }
+  return "";
+}
+
+std::string TypeTable(const TypeInfo& t) {
+  std::string md = "### `" + t.name + "`\n\n";
+  if (t.base && t.base != &Component::StaticType())
+    md += "Derives from `" + t.base->name + "` (a `/path:" + t.base->name + "` reference finds it).\n\n";
+  // Defaults are read from a fresh instance, the way a scene file without the key leaves it.
+  std::unique_ptr<Component> fresh = t.factory();
+  const auto fields = t.AllFields();
+  if (fields.empty()) {
+    md += "No fields.\n\n";
+  } else {
+    md += "| field | kind | default |\n|---|---|---|\n";
+    for (const FieldInfo* f : fields)
+      md += "| `" + f->name + "` | " + Cell(f->codec->TypeName()) + " | `" +
+            Cell(FormatJson(f->codec->ToJson(f->address(static_cast<Object*>(fresh.get()))))) + "` |\n";
+    md += "\n";
+  }
+  auto ops = t.AllOps();
+  if (!ops.empty()) {
+    std::vector<std::string> names;
+    for (const OpInfo* o : ops) names.push_back("`" + o->name + "(" + ArgKindName(o->argKind) + ")`");
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    md += "Operations: ";
+    for (std::size_t i = 0; i < names.size(); ++i) md += (i ? ", " : "") + names[i];
+    md += ".\n\n";
+  }
+  return md;
+}
+
+}  // namespace
+
+std::string ComponentTablesMarkdown() {
+  // Component constructors may reach for the current engine.
+  std::unique_ptr<Engine> own;
+  if (!Engine::HasCurrent()) own = std::make_unique<Engine>();
+  const auto& testOnly = mini::TestOnlyTypeNames();
+  std::string main, tests;
+  for (const TypeInfo* t : TypeRegistry::All()) {
+    if (!t->factory) continue;
+    const bool isTest = std::find(testOnly.begin(), testOnly.end(), t->name) != testOnly.end();
+    (isTest ? tests : main) += TypeTable(*t);
+  }
+  return "## Component types\n\n" + main + "## Test-only component types (tests/games/mini)\n\n" +
+         "These exist in every build so the runner's own scenarios can use them; games do not.\n\n" + tests;
+}
+
+bool ReplaceGeneratedSection(const std::string& doc, const std::string& tables, std::string& out) {
+  const std::size_t begin = doc.find(kGeneratedBegin);
+  if (begin == std::string::npos) return false;
+  const std::size_t afterBegin = begin + std::string(kGeneratedBegin).size();
+  const std::size_t end = doc.find(kGeneratedEnd, afterBegin);
+  if (end == std::string::npos) return false;
+  out = doc.substr(0, afterBegin) + "\n\n" + tables + doc.substr(end);
+  return true;
+}
+
+}  // namespace campus::app

@@ -1,0 +1,21 @@
+#pragma once
+// The component reference of docs/scene-format.md, generated from the type registry so that it
+// lists exactly the types, fields, defaults and operations this build knows.
+
+#include <string>
+
+namespace campus::app {
+
+/// The markers around the generated part of docs/scene-format.md.
+inline constexpr const char* kGeneratedBegin =
+    "<!-- BEGIN GENERATED component tables: `campus doc-types --write docs/scene-format.md` -->";
+inline constexpr const char* kGeneratedEnd = "<!-- END GENERATED component tables -->";
+
+/// One table per component type (fields with their kinds and defaults, then the named
+/// operations), types in name order; the test game's types in a section of their own.
+std::string ComponentTablesMarkdown();
+
+/// `doc` with the text between the markers replaced by `tables`. False when a marker is missing.
+bool ReplaceGeneratedSection(const std::string& doc, const std::string& tables, std::string& out);
+
+}  // namespace campus::app

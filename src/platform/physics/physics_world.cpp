@@ -1,0 +1,786 @@
+#include "platform/physics/physics_world.h"
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include <glm/common.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/physics/trigger_pairs.h"
+
+namespace campus {
+
+namespace {
+
+btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+btTransform BtFrame(const glm::vec3& p, const glm::quat& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+// Broadphase groups of the trigger world. A pair is worth testing only when one side is a
+// trigger and one side belongs to a body, so static volumes never meet each other.
+enum Group : int { kTriggerStatic = 1, kTriggerBody = 2, kSolidStatic = 4, kSolidBody = 8 };
+
+int MaskOf(int group) {
+  switch (group) {
+    case kTriggerStatic: return kTriggerBody | kSolidBody;
+    case kTriggerBody: return kTriggerStatic | kTriggerBody | kSolidStatic | kSolidBody;
+    case kSolidStatic: return kTriggerBody;
+    case kSolidBody: return kTriggerStatic | kTriggerBody;
+  }
+  return 0;
+}
+
+enum class Kind { Box, Mesh, Sphere, Capsule };
+
+// The scaled dimensions a Bullet shape is built from: box half extents; sphere radius in v.x;
+// capsule radius in v.x and half length of its cylinder in v.y, along `axis`.
+struct ShapeDims {
+  Kind kind = Kind::Box;
+  glm::vec3 v{0.f};
+  int axis = 1;
+  bool operator==(const ShapeDims&) const = default;
+};
+
+bool KindOf(const Collider& c, Kind& kind) {
+  if (dynamic_cast<const BoxCollider*>(&c)) kind = Kind::Box;
+  else if (dynamic_cast<const MeshCollider*>(&c)) kind = Kind::Mesh;
+  else if (dynamic_cast<const SphereCollider*>(&c)) kind = Kind::Sphere;
+  else if (dynamic_cast<const CapsuleCollider*>(&c)) kind = Kind::Capsule;
+  else return false;
+  return true;
+}
+
+ShapeDims DimsOf(Kind kind, const Collider& c, const glm::vec3& scale) {
+  const glm::vec3 s = glm::abs(scale);
+  ShapeDims d;
+  d.kind = kind;
+  switch (kind) {
+    case Kind::Box: d.v = glm::abs(static_cast<const BoxCollider&>(c).size) * s * 0.5f; break;
+    case Kind::Mesh: d.v = glm::abs(static_cast<const MeshCollider&>(c).size) * s * 0.5f; break;
+    case Kind::Sphere:
+      d.v.x = std::abs(static_cast<const SphereCollider&>(c).radius) * std::max({s.x, s.y, s.z});
+      break;
+    case Kind::Capsule: {
+      const auto& cap = static_cast<const CapsuleCollider&>(c);
+      d.axis = std::clamp(cap.direction, 0, 2);
+      float r = std::abs(cap.radius) * std::max(s[(d.axis + 1) % 3], s[(d.axis + 2) % 3]);
+      float h = std::abs(cap.height) * s[d.axis];
+      d.v = {r, std::max(0.f, h * 0.5f - r), 0.f};
+      break;
+    }
+  }
+  return d;
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const ShapeDims& d) {
+  switch (d.kind) {
+    case Kind::Box:
+    case Kind::Mesh: {
+      auto box = std::make_unique<btBoxShape>(ToBt(d.v));
+      // Bullet keeps its margin inside the box; thin boxes need a thinner one.
+      box->setMargin(std::min(0.04f, 0.25f * std::min({d.v.x, d.v.y, d.v.z})));
+      return box;
+    }
+    case Kind::Sphere: return std::make_unique<btSphereShape>(d.v.x);
+    case Kind::Capsule:
+      if (d.axis == 0) return std::make_unique<btCapsuleShapeX>(d.v.x, 2 * d.v.y);
+      if (d.axis == 2) return std::make_unique<btCapsuleShapeZ>(d.v.x, 2 * d.v.y);
+      return std::make_unique<btCapsuleShape>(d.v.x, 2 * d.v.y);
+  }
+  return nullptr;
+}
+
+bool InMask(int layer, int mask) { return layer >= 0 && layer < 32 && ((static_cast<unsigned>(mask) >> layer) & 1u); }
+
+// Damping that Bullet applies as v *= (1 - d)^dt, chosen so one step scales v by 1 / (1 + drag·dt).
+float BulletDamping(float drag, float dt) {
+  if (drag <= 0 || dt <= 0) return 0;
+  float perStep = 1.f / (1.f + drag * dt);
+  return std::clamp(1.f - std::pow(perStep, 1.f / dt), 0.f, 1.f);
+}
+
+bool Near(const btTransform& a, const btTransform& b) {
+  return (a.getOrigin() - b.getOrigin()).length2() < 1e-6f &&
+         std::abs(std::abs(a.getRotation().dot(b.getRotation())) - 1.f) < 1e-6f;
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+  struct Body;
+
+  // How a collider takes part in the simulation world.
+  enum class Role { None, TriggerOnly, Static, Kinematic, DynamicPart };
+
+  struct Entry {
+    std::uint64_t key = 0;
+    Ref<Collider> collider;
+    Kind kind = Kind::Box;
+    Body* body = nullptr;            // the body it belongs to, if any
+    std::uint64_t parentId = 0;      // its node's parent when `body` was resolved
+    glm::vec3 pos{0.f};
+    glm::quat rot{1.f, 0.f, 0.f, 0.f};
+    ShapeDims dims;
+    bool isTrigger = false;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> query;  // in the trigger and query world
+    bool inQuery = false;
+    int group = 0;
+    Body* queryBody = nullptr;       // the body the pair filter last saw
+    Role role = Role::None;
+    std::unique_ptr<btCollisionObject> sim;  // static or kinematic solid in the simulation world
+    Body* simBody = nullptr;         // the dynamic body whose compound holds this collider
+  };
+
+  struct Body {
+    std::uint64_t id = 0;
+    Ref<Rigidbody> rb;
+    std::vector<Entry*> members;  // every collider belonging to it
+    std::vector<Entry*> parts;    // its solid colliders, while it is dynamic
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> placeholder;  // stands in while it has no solid collider
+    glm::vec3 writtenPos{0.f};
+    glm::quat writtenRot{1.f, 0.f, 0.f, 0.f};
+    glm::vec3 writtenVel{0.f}, writtenAngVel{0.f};
+    float mass = -1, drag = -1, angularDrag = -1, dt = -1;
+    bool freeze = false;
+    glm::vec3 appliedGravity{NAN};
+  };
+
+  // The pair filter of the trigger world: groups, and never two colliders of one body.
+  struct PairFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+          !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+        return false;
+      auto* a = static_cast<Entry*>(static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
+      auto* b = static_cast<Entry*>(static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
+      return !(a && b && a->body && a->body == b->body);
+    }
+  };
+
+  Impl() {
+    queryBroadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    // Placements are pushed by this class only when they change; static objects stay put.
+    query.setForceUpdateAllAabbs(false);
+    sim.setForceUpdateAllAabbs(false);
+    sim.setGravity(ToBt(gravity));
+  }
+
+  ~Impl() {
+    for (auto& e : entries) {
+      if (e->inQuery) query.removeCollisionObject(e->query.get());
+      if (e->sim) sim.removeCollisionObject(e->sim.get());
+    }
+    for (auto& b : bodies)
+      if (b->body) sim.removeRigidBody(b->body.get());
+  }
+
+  // --- membership
+
+  Body* FindBody(const Collider& c) const {
+    for (const SceneNode* n = c.node(); n; n = n->parent())
+      for (auto& comp : n->components())
+        if (dynamic_cast<const Rigidbody*>(comp.get())) {
+          auto it = bodyIndex.find(comp->Id());
+          if (it != bodyIndex.end()) return bodies[it->second].get();
+        }
+    return nullptr;
+  }
+
+  void Measure(const Entry& e, const Collider& c, glm::vec3& pos, glm::quat& rot, ShapeDims& dims) const {
+    const SceneNode* n = c.node();
+    glm::vec3 scale = n->lossyScale();
+    rot = n->rotation();
+    pos = n->position() + rot * (scale * c.center);
+    dims = DimsOf(e.kind, c, scale);
+  }
+
+  void AddQuery(Entry& e) {
+    e.group = e.isTrigger ? (e.body ? kTriggerBody : kTriggerStatic) : (e.body ? kSolidBody : kSolidStatic);
+    e.queryBody = e.body;
+    query.addCollisionObject(e.query.get(), e.group, MaskOf(e.group));
+    e.inQuery = true;
+  }
+  void RemoveQuery(Entry& e) {
+    if (e.inQuery) query.removeCollisionObject(e.query.get());
+    e.inQuery = false;
+  }
+
+  // Puts the collider's Bullet objects where its trigger flag and its body say they belong.
+  void Represent(Entry& e) {
+    int group = e.isTrigger ? (e.body ? kTriggerBody : kTriggerStatic) : (e.body ? kSolidBody : kSolidStatic);
+    if (!e.inQuery || group != e.group || e.body != e.queryBody) {
+      RemoveQuery(e);
+      AddQuery(e);
+    }
+    Role role = e.isTrigger ? Role::TriggerOnly
+                : !e.body   ? Role::Static
+                : e.body->body ? Role::DynamicPart
+                               : Role::Kinematic;
+    Body* simBody = role == Role::DynamicPart ? e.body : nullptr;
+    if (role == e.role && simBody == e.simBody) return;
+    if (e.sim) {
+      sim.removeCollisionObject(e.sim.get());
+      e.sim.reset();
+    }
+    if (Body* old = e.simBody) {
+      old->parts.erase(std::remove(old->parts.begin(), old->parts.end(), &e), old->parts.end());
+      e.simBody = nullptr;
+      RebuildCompound(*old);
+    }
+    e.role = role;
+    if (role == Role::Static || role == Role::Kinematic) {
+      e.sim = std::make_unique<btCollisionObject>();
+      e.sim->setCollisionShape(e.shape.get());
+      e.sim->setWorldTransform(BtFrame(e.pos, e.rot));
+      e.sim->setUserPointer(&e);
+      if (role == Role::Static) {
+        e.sim->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        e.sim->setActivationState(ISLAND_SLEEPING);
+      } else {
+        e.sim->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+        e.sim->setActivationState(DISABLE_DEACTIVATION);
+      }
+      sim.addCollisionObject(e.sim.get(), btBroadphaseProxy::StaticFilter,
+                             btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    } else if (role == Role::DynamicPart) {
+      e.simBody = simBody;
+      simBody->parts.push_back(&e);
+      RebuildCompound(*simBody);
+    }
+  }
+
+  void Attach(Entry& e, Body* body) {
+    if (body == e.body) return;
+    if (e.body) {
+      auto& m = e.body->members;
+      m.erase(std::remove(m.begin(), m.end(), &e), m.end());
+    }
+    e.body = body;
+    if (body) body->members.push_back(&e);
+    Represent(e);
+  }
+
+  void SetShape(Entry& e, std::unique_ptr<btCollisionShape> shape) {
+    std::unique_ptr<btCollisionShape> old = std::move(e.shape);
+    e.shape = std::move(shape);
+    bool wasIn = e.inQuery;
+    RemoveQuery(e);
+    e.query->setCollisionShape(e.shape.get());
+    if (wasIn) AddQuery(e);
+    if (e.sim) {
+      sim.removeCollisionObject(e.sim.get());
+      e.sim->setCollisionShape(e.shape.get());
+      sim.addCollisionObject(e.sim.get(), btBroadphaseProxy::StaticFilter,
+                             btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    }
+    if (e.simBody) RebuildCompound(*e.simBody);
+    // `old` is released here, after nothing refers to it any more.
+  }
+
+  void Place(Entry& e) {
+    btTransform t = BtFrame(e.pos, e.rot);
+    e.query->setWorldTransform(t);
+    if (e.inQuery) query.updateSingleAabb(e.query.get());
+    if (e.sim) {
+      e.sim->setWorldTransform(t);
+      sim.updateSingleAabb(e.sim.get());
+    }
+  }
+
+  // Brings one collider up to date with its component and node.
+  void Refresh(Entry& e, const Collider& c) {
+    glm::vec3 pos;
+    glm::quat rot;
+    ShapeDims dims;
+    Measure(e, c, pos, rot, dims);
+    if (!(dims == e.dims)) {
+      e.dims = dims;
+      SetShape(e, MakeShape(dims));
+    }
+    if (c.isTrigger != e.isTrigger) {
+      e.isTrigger = c.isTrigger;
+      Represent(e);
+    }
+    if (pos != e.pos || rot != e.rot) {
+      e.pos = pos;
+      e.rot = rot;
+      Place(e);
+    }
+  }
+
+  // --- bodies
+
+  btTransform BodyFrame(const Body& b) const {
+    const SceneNode* n = b.rb.Get()->node();
+    return BtFrame(n->position(), n->rotation());
+  }
+
+  void RebuildCompound(Body& b) {
+    if (!b.body || !b.rb) return;
+    auto compound = std::make_unique<btCompoundShape>(false);
+    btTransform inv = BodyFrame(b).inverse();
+    for (Entry* part : b.parts) {
+      Collider* c = part->collider.Get();
+      if (!c || !part->shape) continue;
+      glm::vec3 pos;
+      glm::quat rot;
+      ShapeDims dims;
+      Measure(*part, *c, pos, rot, dims);
+      compound->addChildShape(inv * BtFrame(pos, rot), part->shape.get());
+    }
+    sim.removeRigidBody(b.body.get());
+    bool empty = compound->getNumChildShapes() == 0;
+    b.body->setCollisionShape(empty ? static_cast<btCollisionShape*>(b.placeholder.get()) : compound.get());
+    b.mass = -1;  // inertia follows the new shape
+    ApplySettings(b, *b.rb.Get(), b.dt > 0 ? b.dt : 0.02f);
+    if (empty) sim.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, 0);
+    else sim.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    b.compound = std::move(compound);
+  }
+
+  void ApplySettings(Body& b, const Rigidbody& rb, float dt) {
+    btRigidBody& body = *b.body;
+    float mass = std::max(rb.mass, 1e-7f);
+    if (mass != b.mass || rb.freezeRotation != b.freeze) {
+      btVector3 inertia(0, 0, 0);
+      body.getCollisionShape()->calculateLocalInertia(mass, inertia);
+      body.setMassProps(mass, inertia);
+      body.setAngularFactor(rb.freezeRotation ? 0.f : 1.f);
+      body.updateInertiaTensor();
+      b.mass = mass;
+      b.freeze = rb.freezeRotation;
+      b.appliedGravity = glm::vec3(NAN);  // gravity is kept as a force, so it follows the mass
+    }
+    glm::vec3 g = rb.useGravity ? gravity : glm::vec3(0.f);
+    if (g != b.appliedGravity) {
+      body.setGravity(ToBt(g));
+      b.appliedGravity = g;
+    }
+    if (rb.drag != b.drag || rb.angularDrag != b.angularDrag || dt != b.dt) {
+      body.setDamping(BulletDamping(rb.drag, dt), BulletDamping(rb.angularDrag, dt));
+      b.drag = rb.drag;
+      b.angularDrag = rb.angularDrag;
+      b.dt = dt;
+    }
+  }
+
+  // Gives the body a Bullet rigid body (dynamic) or takes it away (kinematic).
+  void SetDynamic(Body& b, bool dynamic) {
+    if (dynamic == (b.body != nullptr)) return;
+    Rigidbody* rb = b.rb.Get();
+    if (dynamic) {
+      b.placeholder = std::make_unique<btSphereShape>(0.5f);
+      btRigidBody::btRigidBodyConstructionInfo info(1.f, nullptr, b.placeholder.get());
+      b.body = std::make_unique<btRigidBody>(info);
+      b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      b.body->setActivationState(DISABLE_DEACTIVATION);
+      b.body->setWorldTransform(BodyFrame(b));
+      b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+      b.body->setLinearVelocity(ToBt(rb->velocity));
+      b.body->setAngularVelocity(ToBt(rb->angularVelocity));
+      const SceneNode* n = rb->node();
+      b.writtenPos = n->position();
+      b.writtenRot = n->rotation();
+      b.writtenVel = rb->velocity;
+      b.writtenAngVel = rb->angularVelocity;
+      b.mass = -1;
+      b.appliedGravity = glm::vec3(NAN);
+      sim.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, 0);
+      ApplySettings(b, *rb, b.dt > 0 ? b.dt : 0.02f);
+      for (Entry* m : std::vector<Entry*>(b.members)) Represent(*m);
+    } else {
+      sim.removeRigidBody(b.body.get());
+      b.parts.clear();
+      for (Entry* m : b.members) m->simBody = nullptr;
+      b.body.reset();
+      b.compound.reset();
+      b.placeholder.reset();
+      for (Entry* m : std::vector<Entry*>(b.members)) {
+        m->role = Role::None;
+        Represent(*m);
+      }
+    }
+  }
+
+  void RemoveEntryAt(std::size_t index) {
+    Entry& e = *entries[index];
+    entryIndex.erase(e.collider.RawId());
+    if (entries.size() > 1 && index + 1 != entries.size()) {
+      std::swap(entries[index], entries.back());
+      entryIndex[entries[index]->collider.RawId()] = index;
+    }
+    entries.pop_back();
+  }
+
+  void Unlink(Entry& e) {
+    RemoveQuery(e);
+    if (e.sim) {
+      sim.removeCollisionObject(e.sim.get());
+      e.sim.reset();
+    }
+    if (Body* b = e.simBody) {
+      b->parts.erase(std::remove(b->parts.begin(), b->parts.end(), &e), b->parts.end());
+      e.simBody = nullptr;
+      RebuildCompound(*b);
+    }
+    if (e.body) {
+      auto& m = e.body->members;
+      m.erase(std::remove(m.begin(), m.end(), &e), m.end());
+      e.body = nullptr;
+    }
+  }
+
+  Entry* Lookup(const Collider& c) const {
+    auto it = entryIndex.find(c.Id());
+    return it == entryIndex.end() ? nullptr : entries[it->second].get();
+  }
+
+  bool Accepts(const Entry* e, int layerMask, bool hitTriggers) const {
+    if (!e) return false;
+    const Collider* c = e->collider.Get();
+    if (!c || !c->node()) return false;
+    if (!hitTriggers && c->isTrigger) return false;
+    return InMask(c->node()->layer, layerMask);
+  }
+
+  // --- the step
+
+  void SyncColliders(bool includeDynamicParts) {
+    for (std::size_t i = 0; i < entries.size();) {
+      Entry& e = *entries[i];
+      Collider* c = e.collider.Get();
+      if (!c || !c->node()) {
+        // Gone without passing through Disabled: nothing can be told about it any more.
+        std::uint64_t key = e.key;
+        Unlink(e);
+        RemoveEntryAt(i);
+        pairs.Leave(key, false);
+        continue;
+      }
+      const SceneNode* parent = c->node()->parent();
+      std::uint64_t parentId = parent ? parent->Id() : 0;
+      if (parentId != e.parentId) {
+        e.parentId = parentId;
+        Attach(e, FindBody(*c));
+      }
+      if (includeDynamicParts || !(e.body && e.body->body)) Refresh(e, *c);
+      ++i;
+    }
+  }
+
+  void StepBodies(float dt) {
+    for (auto& bp : bodies) {
+      Body& b = *bp;
+      Rigidbody* rb = b.rb.Get();
+      if (!rb || !rb->node()) continue;
+      SetDynamic(b, !rb->isKinematic);
+      glm::vec3 dv = rb->TakeVelocityChange(std::max(rb->mass, 1e-7f), dt);
+      if (!b.body) continue;
+      ApplySettings(b, *rb, dt);
+      const SceneNode* n = rb->node();
+      glm::vec3 pos = n->position();
+      glm::quat rot = n->rotation();
+      if (pos != b.writtenPos || rot != b.writtenRot) {
+        // Moved by code since the last step: the body jumps there.
+        b.body->setWorldTransform(BtFrame(pos, rot));
+        b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+        sim.updateSingleAabb(b.body.get());
+        b.writtenPos = pos;
+        b.writtenRot = rot;
+      }
+      if (rb->velocity != b.writtenVel) b.body->setLinearVelocity(ToBt(rb->velocity));
+      if (rb->angularVelocity != b.writtenAngVel) b.body->setAngularVelocity(ToBt(rb->angularVelocity));
+      if (dv != glm::vec3(0.f)) b.body->setLinearVelocity(b.body->getLinearVelocity() + ToBt(dv));
+    }
+  }
+
+  void WriteBackBodies() {
+    for (auto& bp : bodies) {
+      Body& b = *bp;
+      Rigidbody* rb = b.rb.Get();
+      if (!b.body || !rb || !rb->node()) continue;
+      SceneNode* n = rb->node();
+      const btTransform& t = b.body->getWorldTransform();
+      glm::vec3 pos = ToGlm(t.getOrigin());
+      glm::quat rot = ToGlm(t.getRotation());
+      if (pos != b.writtenPos) n->SetPosition(pos);
+      if (rot != b.writtenRot && !rb->freezeRotation) n->SetRotation(rot);
+      b.writtenPos = n->position();
+      b.writtenRot = n->rotation();
+      rb->velocity = ToGlm(b.body->getLinearVelocity());
+      rb->angularVelocity = ToGlm(b.body->getAngularVelocity());
+      b.writtenVel = rb->velocity;
+      b.writtenAngVel = rb->angularVelocity;
+    }
+  }
+
+  void FollowBodies() {
+    for (auto& bp : bodies) {
+      Body& b = *bp;
+      if (!b.body || !b.rb) continue;
+      for (Entry* m : std::vector<Entry*>(b.members))
+        if (Collider* c = m->collider.Get(); c && c->node()) Refresh(*m, *c);
+      // A collider moved relative to its body changes the body's shape.
+      const auto* compound = b.compound.get();
+      if (!compound || compound->getNumChildShapes() != static_cast<int>(b.parts.size())) continue;
+      btTransform inv = BodyFrame(b).inverse();
+      for (std::size_t i = 0; i < b.parts.size(); ++i)
+        if (!Near(compound->getChildTransform(static_cast<int>(i)), inv * BtFrame(b.parts[i]->pos, b.parts[i]->rot))) {
+          RebuildCompound(b);
+          break;
+        }
+    }
+  }
+
+  std::vector<physics_detail::TriggerPairs<Collider>::Touch> DetectTouches() {
+    query.computeOverlappingPairs();
+    btDispatcher* dispatcher = query.getDispatcher();
+    // Fresh contact points every step: a trigger reports what overlaps now, not what did.
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) dispatcher->getManifoldByIndexInternal(i)->clearManifold();
+    dispatcher->dispatchAllCollisionPairs(queryBroadphase.getOverlappingPairCache(), query.getDispatchInfo(), dispatcher);
+    std::vector<physics_detail::TriggerPairs<Collider>::Touch> touches;
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+      btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+      bool touching = false;
+      for (int p = 0; p < m->getNumContacts() && !touching; ++p) touching = m->getContactPoint(p).getDistance() <= 0;
+      if (!touching) continue;
+      auto* a = static_cast<Entry*>(m->getBody0()->getUserPointer());
+      auto* b = static_cast<Entry*>(m->getBody1()->getUserPointer());
+      if (!a || !b) continue;
+      touches.push_back({a->key, b->key, a->collider, b->collider});
+    }
+    return touches;
+  }
+
+  // Collision worlds: `query` holds every collider (triggers, queries); `sim` holds what dynamic
+  // bodies collide with, and the bodies.
+  btDefaultCollisionConfiguration queryConfig;
+  btCollisionDispatcher queryDispatcher{&queryConfig};
+  btDbvtBroadphase queryBroadphase;
+  PairFilter filter;
+  btCollisionWorld query{&queryDispatcher, &queryBroadphase, &queryConfig};
+
+  btDefaultCollisionConfiguration simConfig;
+  btCollisionDispatcher simDispatcher{&simConfig};
+  btDbvtBroadphase simBroadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld sim{&simDispatcher, &simBroadphase, &solver, &simConfig};
+
+  glm::vec3 gravity{0.f, -9.81f, 0.f};
+  std::uint64_t nextKey = 1;
+  std::vector<std::unique_ptr<Entry>> entries;
+  std::unordered_map<std::uint64_t, std::size_t> entryIndex;  // collider id -> entries index
+  std::vector<std::unique_ptr<Body>> bodies;
+  std::unordered_map<std::uint64_t, std::size_t> bodyIndex;  // rigidbody id -> bodies index
+  physics_detail::TriggerPairs<Collider> pairs{
+      [](TriggerPhase phase, Collider& a, Collider& b) { Engine::Current().DispatchTrigger(phase, a, b); }, true};
+};
+
+// -----------------------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld* PhysicsWorld::Current() {
+  return Engine::HasCurrent() ? Engine::Current().GetSystem<PhysicsWorld>() : nullptr;
+}
+
+void PhysicsWorld::Reset() {
+  impl_.reset();
+  impl_ = std::make_unique<Impl>();
+}
+
+void PhysicsWorld::AddCollider(Collider& c) {
+  Impl& w = *impl_;
+  if (!c.node() || w.entryIndex.count(c.Id())) return;
+  Kind kind;
+  if (!KindOf(c, kind)) return;
+  auto e = std::make_unique<Impl::Entry>();
+  e->key = w.nextKey++;
+  e->collider = Ref<Collider>(&c);
+  e->kind = kind;
+  e->isTrigger = c.isTrigger;
+  const SceneNode* parent = c.node()->parent();
+  e->parentId = parent ? parent->Id() : 0;
+  w.Measure(*e, c, e->pos, e->rot, e->dims);
+  e->shape = MakeShape(e->dims);
+  e->query = std::make_unique<btCollisionObject>();
+  e->query->setUserPointer(e.get());
+  e->query->setCollisionShape(e->shape.get());
+  e->query->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  e->query->setActivationState(DISABLE_DEACTIVATION);
+  e->query->setWorldTransform(BtFrame(e->pos, e->rot));
+  Impl::Entry& ref = *e;
+  w.entryIndex[c.Id()] = w.entries.size();
+  w.entries.push_back(std::move(e));
+  Impl::Body* body = w.FindBody(c);
+  ref.body = body;
+  if (body) body->members.push_back(&ref);
+  w.Represent(ref);
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+  Impl& w = *impl_;
+  auto it = w.entryIndex.find(c.Id());
+  if (it == w.entryIndex.end()) return;
+  std::size_t index = it->second;
+  Impl::Entry& e = *w.entries[index];
+  std::uint64_t key = e.key;
+  w.Unlink(e);
+  w.RemoveEntryAt(index);
+  // Last: the exits run game code, which may change the world again. A collider that is still
+  // enabled on an active node is being destroyed.
+  w.pairs.Leave(key, c.enabled() && c.node() && c.node()->activeInHierarchy());
+}
+
+void PhysicsWorld::AddBody(Rigidbody& rb) {
+  Impl& w = *impl_;
+  if (!rb.node() || w.bodyIndex.count(rb.Id())) return;
+  auto b = std::make_unique<Impl::Body>();
+  b->id = rb.Id();
+  b->rb = Ref<Rigidbody>(&rb);
+  Impl::Body& ref = *b;
+  w.bodyIndex[rb.Id()] = w.bodies.size();
+  w.bodies.push_back(std::move(b));
+  w.SetDynamic(ref, !rb.isKinematic);
+  for (Collider* c : rb.node()->GetComponentsInChildren<Collider>())
+    if (Impl::Entry* e = w.Lookup(*c)) w.Attach(*e, w.FindBody(*c));
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& rb) {
+  Impl& w = *impl_;
+  auto it = w.bodyIndex.find(rb.Id());
+  if (it == w.bodyIndex.end()) return;
+  std::size_t index = it->second;
+  std::unique_ptr<Impl::Body> b = std::move(w.bodies[index]);
+  w.bodyIndex.erase(it);
+  if (index + 1 != w.bodies.size()) {
+    w.bodies[index] = std::move(w.bodies.back());
+    w.bodyIndex[w.bodies[index]->id] = index;
+  }
+  w.bodies.pop_back();
+  w.SetDynamic(*b, false);
+  for (Impl::Entry* m : std::vector<Impl::Entry*>(b->members)) {
+    Collider* c = m->collider.Get();
+    w.Attach(*m, c ? w.FindBody(*c) : nullptr);
+  }
+}
+
+void PhysicsWorld::FixedStep(float dt) {
+  Impl& w = *impl_;
+  w.StepBodies(dt);
+  w.SyncColliders(false);
+  bool anyDynamic = std::any_of(w.bodies.begin(), w.bodies.end(), [](auto& b) { return b->body != nullptr; });
+  if (anyDynamic) {
+    w.sim.stepSimulation(dt, 0);
+    w.WriteBackBodies();
+    w.FollowBodies();
+  }
+  w.pairs.Step(w.DetectTouches());
+}
+
+void PhysicsWorld::SyncTransforms() { impl_->SyncColliders(true); }
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, int layerMask,
+                                                   bool hitTriggers) {
+  Impl& w = *impl_;
+  btSphereShape shape(std::max(0.f, radius));
+  btCollisionObject probe;
+  probe.setCollisionShape(&shape);
+  probe.setWorldTransform(BtFrame(center, glm::quat(1.f, 0.f, 0.f, 0.f)));
+
+  struct Collect final : btCollisionWorld::ContactResultCallback {
+    const Impl* world;
+    const btCollisionObject* probe;
+    int mask;
+    bool triggers;
+    std::vector<const Impl::Entry*> hits;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      return o != probe && world->Accepts(static_cast<const Impl::Entry*>(o->getUserPointer()), mask, triggers);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override {
+      if (cp.getDistance() > 0) return 0;
+      const btCollisionObject* other = a->getCollisionObject() == probe ? b->getCollisionObject() : a->getCollisionObject();
+      hits.push_back(static_cast<const Impl::Entry*>(other->getUserPointer()));
+      return 0;
+    }
+  } collect;
+  collect.world = &w;
+  collect.probe = &probe;
+  collect.mask = layerMask;
+  collect.triggers = hitTriggers;
+  w.query.contactTest(&probe, collect);
+
+  std::sort(collect.hits.begin(), collect.hits.end(), [](auto* x, auto* y) { return x->key < y->key; });
+  collect.hits.erase(std::unique(collect.hits.begin(), collect.hits.end()), collect.hits.end());
+  std::vector<Collider*> out;
+  out.reserve(collect.hits.size());
+  for (const Impl::Entry* e : collect.hits)
+    if (Collider* c = e->collider.Get()) out.push_back(c);
+  return out;
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                                int layerMask, bool hitTriggers) {
+  Impl& w = *impl_;
+  float len = glm::length(direction);
+  if (!(len > 0) || !(maxDistance > 0)) return std::nullopt;
+  float distance = std::min(maxDistance, 1e6f);
+  glm::vec3 dir = direction / len;
+  btVector3 from = ToBt(origin), to = ToBt(origin + dir * distance);
+
+  struct Closest final : btCollisionWorld::ClosestRayResultCallback {
+    using ClosestRayResultCallback::ClosestRayResultCallback;
+    const Impl* world = nullptr;
+    int mask = 0;
+    bool triggers = true;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      return world->Accepts(static_cast<const Impl::Entry*>(o->getUserPointer()), mask, triggers);
+    }
+  } closest(from, to);
+  closest.world = &w;
+  closest.mask = layerMask;
+  closest.triggers = hitTriggers;
+  w.query.rayTest(from, to, closest);
+  if (!closest.hasHit()) return std::nullopt;
+  auto* e = static_cast<const Impl::Entry*>(closest.m_collisionObject->getUserPointer());
+  Collider* c = e ? e->collider.Get() : nullptr;
+  if (!c) return std::nullopt;
+  RaycastHit hit;
+  hit.collider = c;
+  hit.point = ToGlm(closest.m_hitPointWorld);
+  glm::vec3 normal = ToGlm(closest.m_hitNormalWorld);
+  hit.normal = glm::length(normal) > 0 ? glm::normalize(normal) : normal;
+  hit.distance = closest.m_closestHitFraction * distance;
+  return hit;
+}
+
+glm::vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
+void PhysicsWorld::SetGravity(const glm::vec3& g) {
+  impl_->gravity = g;
+  impl_->sim.setGravity(ToBt(g));
+}
+
+std::size_t PhysicsWorld::colliderCount() const { return impl_->entries.size(); }
+std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
+std::size_t PhysicsWorld::triggerPairCount() const { return impl_->pairs.size(); }
+
+bool PhysicsWorld::Touching(const Collider& a, const Collider& b) const {
+  const Impl::Entry* ea = impl_->Lookup(a);
+  const Impl::Entry* eb = impl_->Lookup(b);
+  return ea && eb && impl_->pairs.Touching(ea->key, eb->key);
+}
+
+}  // namespace campus

@@ -1,0 +1,66 @@
+#pragma once
+// The 3D physics world of an engine: Bullet collision worlds holding every enabled collider, the
+// simulation of dynamic bodies, and the trigger pairs delivered after each fixed step.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "platform/engine/engine.h"
+#include "platform/physics/physics.h"
+
+namespace campus {
+
+/// The engine system behind `Physics` and the 3D collider and body components.
+///
+/// One fixed step, in this order:
+///   1. bodies: kinematic switches, settings, placements moved by code (teleports), velocities
+///      written by code and forces added since the last step;
+///   2. every collider not carried by a dynamic body is moved to its node's placement and shape;
+///   3. dynamic bodies are simulated (gravity, drag, contacts with solid colliders) and write
+///      their placement and velocity back to their nodes;
+///   4. the colliders they carry follow them;
+///   5. trigger pairs are found (a pair needs a trigger on one side and a body, kinematic or not,
+///      on one side; colliders of one body never pair), compared with the previous step, and the
+///      exits, enters and stays are delivered in the order the colliders joined the world.
+/// A collider that is disabled, deactivated or destroyed leaves the world at once and its
+/// partners get their exits at that moment (after the event being delivered, inside a delivery).
+class PhysicsWorld final : public EngineSystem {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+
+  /// The world of the current engine, or nullptr when there is none.
+  static PhysicsWorld* Current();
+
+  void FixedStep(float dt) override;
+  void Reset() override;
+
+  // Membership, driven by the components' Enabled / Disabled.
+  void AddCollider(Collider& collider);
+  void RemoveCollider(Collider& collider);
+  void AddBody(Rigidbody& body);
+  void RemoveBody(Rigidbody& body);
+
+  std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius, int layerMask, bool hitTriggers);
+  std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                    int layerMask, bool hitTriggers);
+  void SyncTransforms();
+  glm::vec3 gravity() const;
+  void SetGravity(const glm::vec3& g);
+
+  std::size_t colliderCount() const;
+  std::size_t bodyCount() const;
+  /// Trigger pairs whose enter has been delivered and whose exit has not.
+  std::size_t triggerPairCount() const;
+  bool Touching(const Collider& a, const Collider& b) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace campus

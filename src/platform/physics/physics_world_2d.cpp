@@ -1,0 +1,580 @@
+#include "platform/physics/physics_world_2d.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include <glm/common.hpp>
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/physics/trigger_pairs.h"
+
+namespace campus {
+
+namespace {
+
+b2Vec2 ToB2(const glm::vec2& v) { return {v.x, v.y}; }
+glm::vec2 ToGlm(const b2Vec2& v) { return {v.x, v.y}; }
+
+glm::vec2 Rotate(const glm::vec2& v, float angle) {
+  float c = std::cos(angle), s = std::sin(angle);
+  return {c * v.x - s * v.y, s * v.x + c * v.y};
+}
+
+// A node's placement in the XY plane: position and the turn of its X axis about Z.
+struct Frame2D {
+  glm::vec2 p{0.f};
+  float angle = 0.f;
+  bool operator==(const Frame2D&) const = default;
+};
+
+Frame2D FrameOf(const SceneNode& n) {
+  glm::vec3 x = n.rotation() * glm::vec3(1.f, 0.f, 0.f);
+  glm::vec3 p = n.position();
+  return {{p.x, p.y}, std::atan2(x.y, x.x)};
+}
+
+enum class Kind { Circle, Box };
+
+// What a fixture is built from, in the frame of the Box2D body that carries it.
+struct FixtureShape {
+  Kind kind = Kind::Circle;
+  glm::vec2 center{0.f};
+  float angle = 0.f;
+  glm::vec2 dims{0.f};  // circle: radius in x; box: half extents
+  bool trigger = false;
+  bool operator==(const FixtureShape&) const = default;
+};
+
+bool InMask(int layer, int mask) { return layer >= 0 && layer < 32 && ((static_cast<unsigned>(mask) >> layer) & 1u); }
+
+b2BodyType ToB2(RigidbodyType2D t) {
+  switch (t) {
+    case RigidbodyType2D::Dynamic: return b2_dynamicBody;
+    case RigidbodyType2D::Kinematic: return b2_kinematicBody;
+    case RigidbodyType2D::Static: return b2_staticBody;
+  }
+  return b2_dynamicBody;
+}
+
+// Trigger fixtures never make Box2D contacts: their pairs are found after the step, so that
+// kinematic and static partners count too.
+struct SolidContactsOnly final : b2ContactFilter {
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+    return !a->IsSensor() && !b->IsSensor() && b2ContactFilter::ShouldCollide(a, b);
+  }
+};
+
+}  // namespace
+
+struct PhysicsWorld2D::Impl {
+  struct Body;
+
+  struct Entry {
+    std::uint64_t key = 0;
+    Ref<Collider2D> collider;
+    Kind kind = Kind::Circle;
+    Body* body = nullptr;        // the Rigidbody2D it belongs to, if any
+    std::uint64_t parentId = 0;  // its node's parent when `body` was resolved
+    b2Body* own = nullptr;       // its own static Box2D body while it has no Rigidbody2D
+    Frame2D ownFrame;
+    b2Fixture* fixture = nullptr;
+    FixtureShape shape;
+  };
+
+  struct Body {
+    std::uint64_t id = 0;
+    Ref<Rigidbody2D> rb;
+    b2Body* body = nullptr;
+    std::vector<Entry*> members;
+    Frame2D written;
+    glm::vec2 writtenVel{0.f};
+    float writtenAngVel = 0.f;
+    float mass = -1;
+    bool massDirty = true;
+  };
+
+  Impl() {
+    world.SetContactFilter(&filter);
+    world.SetAllowSleeping(false);
+  }
+
+  b2Body* HostOf(const Entry& e) const { return e.body ? e.body->body : e.own; }
+
+  bool Moving(const Entry& e) const { return e.body && e.body->body->GetType() != b2_staticBody; }
+
+  Body* FindBody(const Collider2D& c) const {
+    for (const SceneNode* n = c.node(); n; n = n->parent())
+      for (auto& comp : n->components())
+        if (dynamic_cast<const Rigidbody2D*>(comp.get())) {
+          auto it = bodyIndex.find(comp->Id());
+          if (it != bodyIndex.end()) return bodies[it->second].get();
+        }
+    return nullptr;
+  }
+
+  // The collider's shape in the frame of the Box2D body carrying it.
+  FixtureShape Measure(const Entry& e, const Collider2D& c, const Frame2D& host) const {
+    const SceneNode& n = *c.node();
+    glm::vec3 s = glm::abs(n.lossyScale());
+    glm::vec3 worldCenter = n.position() + n.rotation() * glm::vec3(c.offset.x * s.x, c.offset.y * s.y, 0.f);
+    Frame2D frame = FrameOf(n);
+    FixtureShape f;
+    f.kind = e.kind;
+    f.center = Rotate(glm::vec2(worldCenter.x, worldCenter.y) - host.p, -host.angle);
+    f.angle = frame.angle - host.angle;
+    f.trigger = c.isTrigger;
+    if (e.kind == Kind::Circle) f.dims = {std::abs(static_cast<const CircleCollider2D&>(c).radius) * std::max(s.x, s.y), 0.f};
+    else f.dims = glm::abs(static_cast<const BoxCollider2D&>(c).size) * glm::vec2(s.x, s.y) * 0.5f;
+    return f;
+  }
+
+  Frame2D HostFrame(const Entry& e, const Collider2D& c) const {
+    if (e.body) return FrameOf(*e.body->rb.Get()->node());
+    return FrameOf(*c.node());
+  }
+
+  void BuildFixture(Entry& e) {
+    b2Body* host = HostOf(e);
+    b2FixtureDef def;
+    b2CircleShape circle;
+    b2PolygonShape box;
+    if (e.shape.kind == Kind::Circle) {
+      circle.m_p = ToB2(e.shape.center);
+      circle.m_radius = e.shape.dims.x;
+      def.shape = &circle;
+    } else {
+      // Box2D needs a polygon with area; a flat box keeps a sliver of thickness.
+      glm::vec2 h = glm::max(e.shape.dims, glm::vec2(1e-4f));
+      box.SetAsBox(h.x, h.y, ToB2(e.shape.center), e.shape.angle);
+      def.shape = &box;
+    }
+    def.density = 1.f;
+    def.isSensor = e.shape.trigger;
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&e);
+    e.fixture = host->CreateFixture(&def);
+    if (e.body) e.body->massDirty = true;
+  }
+
+  void DropFixture(Entry& e) {
+    if (e.fixture) {
+      HostOf(e)->DestroyFixture(e.fixture);
+      e.fixture = nullptr;
+      if (e.body) e.body->massDirty = true;
+    }
+    if (e.own) {
+      world.DestroyBody(e.own);
+      e.own = nullptr;
+    }
+  }
+
+  // Creates the collider's fixture on the body it belongs to (or on a static body of its own).
+  void Host(Entry& e, const Collider2D& c) {
+    if (!e.body) {
+      e.ownFrame = FrameOf(*c.node());
+      b2BodyDef def;
+      def.type = b2_staticBody;
+      def.position = ToB2(e.ownFrame.p);
+      def.angle = e.ownFrame.angle;
+      e.own = world.CreateBody(&def);
+    }
+    e.shape = Measure(e, c, HostFrame(e, c));
+    BuildFixture(e);
+  }
+
+  void Attach(Entry& e, Body* body) {
+    if (body == e.body) return;
+    Collider2D* c = e.collider.Get();
+    DropFixture(e);
+    if (e.body) {
+      auto& m = e.body->members;
+      m.erase(std::remove(m.begin(), m.end(), &e), m.end());
+    }
+    e.body = body;
+    if (body) body->members.push_back(&e);
+    if (c && c->node()) Host(e, *c);
+  }
+
+  void Refresh(Entry& e, const Collider2D& c) {
+    if (e.own) {
+      Frame2D f = FrameOf(*c.node());
+      if (!(f == e.ownFrame)) {
+        e.ownFrame = f;
+        e.own->SetTransform(ToB2(f.p), f.angle);
+      }
+    }
+    FixtureShape s = Measure(e, c, HostFrame(e, c));
+    if (!(s == e.shape)) {
+      HostOf(e)->DestroyFixture(e.fixture);
+      e.fixture = nullptr;
+      e.shape = s;
+      BuildFixture(e);
+    }
+  }
+
+  void UpdateMass(Body& b) {
+    Rigidbody2D* rb = b.rb.Get();
+    b.massDirty = false;
+    b.mass = rb->mass;
+    if (b.body->GetType() != b2_dynamicBody) return;
+    b.body->ResetMassData();
+    b2MassData md;
+    b.body->GetMassData(&md);
+    float mass = std::max(rb->mass, 1e-4f);
+    if (md.mass > 0) {
+      md.I *= mass / md.mass;
+    } else {
+      md.center = b2Vec2(0, 0);
+      md.I = 0;
+    }
+    md.mass = mass;
+    b.body->SetMassData(&md);
+  }
+
+  void ApplySettings(Body& b, const Rigidbody2D& rb) {
+    b2Body& body = *b.body;
+    if (body.GetType() != ToB2(rb.bodyType)) {
+      body.SetType(ToB2(rb.bodyType));
+      b.massDirty = true;
+    }
+    body.SetGravityScale(rb.gravityScale);
+    body.SetLinearDamping(std::max(0.f, rb.drag));
+    body.SetAngularDamping(std::max(0.f, rb.angularDrag));
+    if (body.IsFixedRotation() != rb.freezeRotation) {
+      body.SetFixedRotation(rb.freezeRotation);
+      b.massDirty = true;
+    }
+    if (rb.mass != b.mass) b.massDirty = true;
+  }
+
+  void RemoveEntryAt(std::size_t index) {
+    entryIndex.erase(entries[index]->collider.RawId());
+    if (index + 1 != entries.size()) {
+      std::swap(entries[index], entries.back());
+      entryIndex[entries[index]->collider.RawId()] = index;
+    }
+    entries.pop_back();
+  }
+
+  void Unlink(Entry& e) {
+    DropFixture(e);
+    if (e.body) {
+      auto& m = e.body->members;
+      m.erase(std::remove(m.begin(), m.end(), &e), m.end());
+      e.body = nullptr;
+    }
+  }
+
+  Entry* Lookup(const Collider2D& c) const {
+    auto it = entryIndex.find(c.Id());
+    return it == entryIndex.end() ? nullptr : entries[it->second].get();
+  }
+
+  const Entry* Accept(b2Fixture* f, int layerMask) const {
+    auto* e = reinterpret_cast<const Entry*>(f->GetUserData().pointer);
+    if (!e) return nullptr;
+    const Collider2D* c = e->collider.Get();
+    if (!c || !c->node() || !InMask(c->node()->layer, layerMask)) return nullptr;
+    return e;
+  }
+
+  // --- the step
+
+  void StepBodies() {
+    for (auto& bp : bodies) {
+      Body& b = *bp;
+      Rigidbody2D* rb = b.rb.Get();
+      if (!rb || !rb->node()) continue;
+      ApplySettings(b, *rb);
+      Frame2D f = FrameOf(*rb->node());
+      if (!(f == b.written)) {
+        // Moved by code since the last step: the body jumps there.
+        b.body->SetTransform(ToB2(f.p), f.angle);
+        b.written = f;
+      }
+      if (rb->velocity != b.writtenVel) b.body->SetLinearVelocity(ToB2(rb->velocity));
+      if (rb->angularVelocity != b.writtenAngVel) b.body->SetAngularVelocity(glm::radians(rb->angularVelocity));
+      if (rb->pendingForce_ != glm::vec2(0.f)) b.body->ApplyForceToCenter(ToB2(rb->pendingForce_), true);
+      if (rb->pendingImpulse_ != glm::vec2(0.f)) b.body->ApplyLinearImpulseToCenter(ToB2(rb->pendingImpulse_), true);
+      rb->pendingForce_ = rb->pendingImpulse_ = glm::vec2(0.f);
+    }
+  }
+
+  void SyncColliders() {
+    for (std::size_t i = 0; i < entries.size();) {
+      Entry& e = *entries[i];
+      Collider2D* c = e.collider.Get();
+      if (!c || !c->node()) {
+        std::uint64_t key = e.key;
+        Unlink(e);
+        RemoveEntryAt(i);
+        pairs.Leave(key, false);
+        continue;
+      }
+      const SceneNode* parent = c->node()->parent();
+      std::uint64_t parentId = parent ? parent->Id() : 0;
+      if (parentId != e.parentId) {
+        e.parentId = parentId;
+        Attach(e, FindBody(*c));
+      }
+      Refresh(e, *c);
+      ++i;
+    }
+    for (auto& b : bodies)
+      if (b->massDirty && b->rb) UpdateMass(*b);
+  }
+
+  void WriteBackBodies() {
+    for (auto& bp : bodies) {
+      Body& b = *bp;
+      Rigidbody2D* rb = b.rb.Get();
+      if (!rb || !rb->node() || b.body->GetType() == b2_staticBody) continue;
+      SceneNode* n = rb->node();
+      Frame2D now{ToGlm(b.body->GetPosition()), b.body->GetAngle()};
+      if (now.p != b.written.p) n->SetPosition(glm::vec3(now.p, n->position().z));
+      if (now.angle != b.written.angle) n->SetRotation(glm::angleAxis(now.angle, glm::vec3(0.f, 0.f, 1.f)));
+      b.written = FrameOf(*n);
+      rb->velocity = ToGlm(b.body->GetLinearVelocity());
+      rb->angularVelocity = glm::degrees(b.body->GetAngularVelocity());
+      b.writtenVel = rb->velocity;
+      b.writtenAngVel = rb->angularVelocity;
+    }
+  }
+
+  std::vector<physics_detail::TriggerPairs<Collider2D>::Touch> DetectTouches() {
+    struct Candidates final : b2QueryCallback {
+      std::vector<b2Fixture*> found;
+      bool ReportFixture(b2Fixture* f) override {
+        found.push_back(f);
+        return true;
+      }
+    } candidates;
+    std::vector<physics_detail::TriggerPairs<Collider2D>::Touch> touches;
+    for (auto& ep : entries) {
+      Entry& e = *ep;
+      if (!e.fixture || !Moving(e)) continue;
+      b2Body* host = HostOf(e);
+      b2AABB box;
+      e.fixture->GetShape()->ComputeAABB(&box, host->GetTransform(), 0);
+      candidates.found.clear();
+      world.QueryAABB(&candidates, box);
+      for (b2Fixture* f : candidates.found) {
+        auto* o = reinterpret_cast<Entry*>(f->GetUserData().pointer);
+        if (!o || o == &e || (o->body && o->body == e.body)) continue;
+        if (!e.shape.trigger && !o->shape.trigger) continue;
+        if (Moving(*o) && o->key < e.key) continue;  // found from its side too
+        if (!b2TestOverlap(e.fixture->GetShape(), 0, f->GetShape(), 0, host->GetTransform(), HostOf(*o)->GetTransform()))
+          continue;
+        touches.push_back({e.key, o->key, e.collider, o->collider});
+      }
+    }
+    return touches;
+  }
+
+  b2World world{b2Vec2(0.f, -9.81f)};
+  SolidContactsOnly filter;
+  std::uint64_t nextKey = 1;
+  std::vector<std::unique_ptr<Entry>> entries;
+  std::unordered_map<std::uint64_t, std::size_t> entryIndex;
+  std::vector<std::unique_ptr<Body>> bodies;
+  std::unordered_map<std::uint64_t, std::size_t> bodyIndex;
+  physics_detail::TriggerPairs<Collider2D> pairs{
+      [](TriggerPhase phase, Collider2D& a, Collider2D& b) { Engine::Current().DispatchTrigger2D(phase, a, b); },
+      false};
+};
+
+// -----------------------------------------------------------------------------------------------
+
+PhysicsWorld2D::PhysicsWorld2D() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld2D::~PhysicsWorld2D() = default;
+
+PhysicsWorld2D* PhysicsWorld2D::Current() {
+  return Engine::HasCurrent() ? Engine::Current().GetSystem<PhysicsWorld2D>() : nullptr;
+}
+
+void PhysicsWorld2D::Reset() {
+  impl_.reset();
+  impl_ = std::make_unique<Impl>();
+}
+
+void PhysicsWorld2D::AddCollider(Collider2D& c) {
+  Impl& w = *impl_;
+  if (!c.node() || w.entryIndex.count(c.Id())) return;
+  Kind kind;
+  if (dynamic_cast<CircleCollider2D*>(&c)) kind = Kind::Circle;
+  else if (dynamic_cast<BoxCollider2D*>(&c)) kind = Kind::Box;
+  else return;
+  auto e = std::make_unique<Impl::Entry>();
+  e->key = w.nextKey++;
+  e->collider = Ref<Collider2D>(&c);
+  e->kind = kind;
+  const SceneNode* parent = c.node()->parent();
+  e->parentId = parent ? parent->Id() : 0;
+  Impl::Entry& ref = *e;
+  w.entryIndex[c.Id()] = w.entries.size();
+  w.entries.push_back(std::move(e));
+  ref.body = w.FindBody(c);
+  if (ref.body) ref.body->members.push_back(&ref);
+  w.Host(ref, c);
+  if (ref.body && ref.body->rb) w.UpdateMass(*ref.body);
+}
+
+void PhysicsWorld2D::RemoveCollider(Collider2D& c) {
+  Impl& w = *impl_;
+  auto it = w.entryIndex.find(c.Id());
+  if (it == w.entryIndex.end()) return;
+  std::size_t index = it->second;
+  Impl::Entry& e = *w.entries[index];
+  std::uint64_t key = e.key;
+  w.Unlink(e);
+  w.RemoveEntryAt(index);
+  // A collider that is still enabled on an active node is being destroyed.
+  w.pairs.Leave(key, c.enabled() && c.node() && c.node()->activeInHierarchy());
+}
+
+void PhysicsWorld2D::AddBody(Rigidbody2D& rb) {
+  Impl& w = *impl_;
+  if (!rb.node() || w.bodyIndex.count(rb.Id())) return;
+  auto b = std::make_unique<Impl::Body>();
+  b->id = rb.Id();
+  b->rb = Ref<Rigidbody2D>(&rb);
+  Frame2D f = FrameOf(*rb.node());
+  b2BodyDef def;
+  def.type = ToB2(rb.bodyType);
+  def.position = ToB2(f.p);
+  def.angle = f.angle;
+  def.linearVelocity = ToB2(rb.velocity);
+  def.angularVelocity = glm::radians(rb.angularVelocity);
+  def.fixedRotation = rb.freezeRotation;
+  def.gravityScale = rb.gravityScale;
+  def.linearDamping = std::max(0.f, rb.drag);
+  def.angularDamping = std::max(0.f, rb.angularDrag);
+  b->body = w.world.CreateBody(&def);
+  b->written = f;
+  b->writtenVel = rb.velocity;
+  b->writtenAngVel = rb.angularVelocity;
+  Impl::Body& ref = *b;
+  w.bodyIndex[rb.Id()] = w.bodies.size();
+  w.bodies.push_back(std::move(b));
+  for (Collider2D* c : rb.node()->GetComponentsInChildren<Collider2D>())
+    if (Impl::Entry* e = w.Lookup(*c)) w.Attach(*e, w.FindBody(*c));
+  w.UpdateMass(ref);
+}
+
+void PhysicsWorld2D::RemoveBody(Rigidbody2D& rb) {
+  Impl& w = *impl_;
+  auto it = w.bodyIndex.find(rb.Id());
+  if (it == w.bodyIndex.end()) return;
+  std::size_t index = it->second;
+  std::unique_ptr<Impl::Body> b = std::move(w.bodies[index]);
+  w.bodyIndex.erase(it);
+  if (index + 1 != w.bodies.size()) {
+    w.bodies[index] = std::move(w.bodies.back());
+    w.bodyIndex[w.bodies[index]->id] = index;
+  }
+  w.bodies.pop_back();
+  for (Impl::Entry* m : std::vector<Impl::Entry*>(b->members)) {
+    Collider2D* c = m->collider.Get();
+    w.Attach(*m, c ? w.FindBody(*c) : nullptr);
+  }
+  w.world.DestroyBody(b->body);
+}
+
+void PhysicsWorld2D::FixedStep(float dt) {
+  Impl& w = *impl_;
+  w.StepBodies();
+  w.SyncColliders();
+  if (!w.bodies.empty()) {
+    w.world.Step(dt, 8, 3);
+    w.WriteBackBodies();
+  }
+  w.pairs.Step(w.DetectTouches());
+}
+
+std::optional<RaycastHit2D> PhysicsWorld2D::Raycast(const glm::vec2& origin, const glm::vec2& direction, float distance,
+                                                    int layerMask) {
+  Impl& w = *impl_;
+  float len = glm::length(direction);
+  if (!(len > 0) || !(distance > 0)) return std::nullopt;
+  float length = std::min(distance, 1e5f);
+  glm::vec2 dir = direction / len;
+
+  struct Closest final : b2RayCastCallback {
+    const Impl* world = nullptr;
+    int mask = 0;
+    const Impl::Entry* hit = nullptr;
+    b2Vec2 point, normal;
+    float fraction = 1;
+    float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float frac) override {
+      const Impl::Entry* e = world->Accept(f, mask);
+      if (!e) return -1;  // not this one: go on as if it were not there
+      // Equal fractions: the collider that joined first wins, whatever order Box2D reports in.
+      if (hit && frac == fraction && hit->key < e->key) return frac;
+      hit = e;
+      point = p;
+      normal = n;
+      fraction = frac;
+      return frac;
+    }
+  } closest;
+  closest.world = &w;
+  closest.mask = layerMask;
+  w.world.RayCast(&closest, ToB2(origin), ToB2(origin + dir * length));
+  if (!closest.hit) return std::nullopt;
+  Collider2D* c = closest.hit->collider.Get();
+  if (!c) return std::nullopt;
+  RaycastHit2D hit;
+  hit.collider = c;
+  hit.point = ToGlm(closest.point);
+  hit.normal = ToGlm(closest.normal);
+  hit.fraction = closest.fraction * length / distance;
+  hit.distance = closest.fraction * length;
+  return hit;
+}
+
+std::vector<Collider2D*> PhysicsWorld2D::OverlapCircle(const glm::vec2& point, float radius, int layerMask) {
+  Impl& w = *impl_;
+  b2CircleShape probe;
+  probe.m_radius = std::max(0.f, radius);
+  b2Transform at(ToB2(point), b2Rot(0.f));
+  struct Collect final : b2QueryCallback {
+    std::vector<b2Fixture*> found;
+    bool ReportFixture(b2Fixture* f) override {
+      found.push_back(f);
+      return true;
+    }
+  } collect;
+  b2AABB box;
+  probe.ComputeAABB(&box, at, 0);
+  w.world.QueryAABB(&collect, box);
+  std::vector<const Impl::Entry*> hits;
+  for (b2Fixture* f : collect.found) {
+    const Impl::Entry* e = w.Accept(f, layerMask);
+    if (e && b2TestOverlap(&probe, 0, f->GetShape(), 0, at, f->GetBody()->GetTransform())) hits.push_back(e);
+  }
+  std::sort(hits.begin(), hits.end(), [](auto* x, auto* y) { return x->key < y->key; });
+  std::vector<Collider2D*> out;
+  for (const Impl::Entry* e : hits)
+    if (Collider2D* c = e->collider.Get()) out.push_back(c);
+  return out;
+}
+
+void PhysicsWorld2D::SyncTransforms() { impl_->SyncColliders(); }
+
+glm::vec2 PhysicsWorld2D::gravity() const { return ToGlm(impl_->world.GetGravity()); }
+void PhysicsWorld2D::SetGravity(const glm::vec2& g) { impl_->world.SetGravity(ToB2(g)); }
+
+std::size_t PhysicsWorld2D::colliderCount() const { return impl_->entries.size(); }
+std::size_t PhysicsWorld2D::bodyCount() const { return impl_->bodies.size(); }
+std::size_t PhysicsWorld2D::triggerPairCount() const { return impl_->pairs.size(); }
+
+bool PhysicsWorld2D::Touching(const Collider2D& a, const Collider2D& b) const {
+  const Impl::Entry* ea = impl_->Lookup(a);
+  const Impl::Entry* eb = impl_->Lookup(b);
+  return ea && eb && impl_->pairs.Touching(ea->key, eb->key);
+}
+
+}  // namespace campus

@@ -1,0 +1,201 @@
+#pragma once
+// Trigger pair bookkeeping shared by the 3D and 2D worlds: which collider pairs touched at the
+// last step, the enter / stay / exit events a new step produces, and the exits owed when a
+// collider leaves the world between steps.
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/engine.h"
+
+namespace campus::physics_detail {
+
+/// Pairs are named by the keys the world gives its colliders when they join (increasing, never
+/// reused), so a pair's identity survives re-registration of its Bullet or Box2D objects and the
+/// event order is the order in which the colliders joined.
+template <class C>
+class TriggerPairs {
+ public:
+  using Dispatch = std::function<void(TriggerPhase, C&, C&)>;
+
+  /// One touching pair found by a step. `a` and `b` may come in either order.
+  struct Touch {
+    std::uint64_t a;
+    std::uint64_t b;
+    Ref<C> ra;
+    Ref<C> rb;
+  };
+
+  TriggerPairs(Dispatch dispatch, bool deliverStays) : dispatch_(std::move(dispatch)), stays_(deliverStays) {}
+
+  /// Compares the pairs touching at this step with the previous step and delivers, in this order,
+  /// the exits, the enters and the stays, each group sorted by pair key.
+  void Step(std::vector<Touch> touching) {
+    for (Touch& t : touching)
+      if (t.a > t.b) {
+        std::swap(t.a, t.b);
+        std::swap(t.ra, t.rb);
+      }
+    std::sort(touching.begin(), touching.end(), [](const Touch& x, const Touch& y) { return Less(x.a, x.b, y.a, y.b); });
+    touching.erase(std::unique(touching.begin(), touching.end(),
+                               [](const Touch& x, const Touch& y) { return x.a == y.a && x.b == y.b; }),
+                   touching.end());
+
+    std::vector<Event> exits, enters, stays;
+    std::vector<Pair> next;
+    next.reserve(touching.size());
+    std::size_t i = 0, j = 0;
+    while (i < pairs_.size() || j < touching.size()) {
+      bool takeOld = j == touching.size() ||
+                     (i < pairs_.size() && Less(pairs_[i].a, pairs_[i].b, touching[j].a, touching[j].b));
+      bool takeNew = i == pairs_.size() ||
+                     (j < touching.size() && Less(touching[j].a, touching[j].b, pairs_[i].a, pairs_[i].b));
+      if (takeOld) {
+        Pair& p = pairs_[i++];
+        Uncount(p);
+        if (p.entered) exits.push_back({TriggerPhase::Exited, p.a, p.b, p.ra, p.rb});
+      } else if (takeNew) {
+        Touch& t = touching[j++];
+        next.push_back({t.a, t.b, t.ra, t.rb, false});
+        Count(next.back());
+        enters.push_back({TriggerPhase::Entered, t.a, t.b, t.ra, t.rb});
+      } else {
+        Pair& p = pairs_[i++];
+        ++j;
+        next.push_back(p);
+        if (p.entered && stays_) stays.push_back({TriggerPhase::Stayed, p.a, p.b, p.ra, p.rb});
+      }
+    }
+    pairs_ = std::move(next);
+
+    delivering_ = true;
+    for (auto* list : {&exits, &enters, &stays})
+      for (const Event& e : *list) {
+        Deliver(e);
+        DrainQueue();
+      }
+    delivering_ = false;
+  }
+
+  /// A collider leaves the world (disabled, deactivated or destroyed): its pairs end now and each
+  /// one that was entered gets its exit. Inside a delivery the exits wait until the event being
+  /// delivered returns, unless the collider is `vanishing` (about to be destroyed): it must be
+  /// named while it still exists, so its exits are delivered at once.
+  void Leave(std::uint64_t key, bool vanishing) {
+    auto it = counts_.find(key);
+    if (it == counts_.end()) return;
+    std::vector<Event> exits;
+    std::vector<Pair> kept;
+    kept.reserve(pairs_.size());
+    for (Pair& p : pairs_) {
+      if (p.a != key && p.b != key) {
+        kept.push_back(std::move(p));
+        continue;
+      }
+      Uncount(p);
+      if (p.entered) exits.push_back({TriggerPhase::Exited, p.a, p.b, p.ra, p.rb});
+    }
+    pairs_ = std::move(kept);
+    if (delivering_ && !vanishing) {
+      queue_.insert(queue_.end(), exits.begin(), exits.end());
+      return;
+    }
+    bool outermost = !delivering_;
+    delivering_ = true;
+    for (const Event& e : exits) Deliver(e);
+    if (outermost) {
+      DrainQueue();
+      delivering_ = false;
+    }
+  }
+
+  /// Forgets every pair without delivering anything (the world is being reset).
+  void Clear() {
+    pairs_.clear();
+    counts_.clear();
+    queue_.clear();
+  }
+
+  std::size_t size() const { return pairs_.size(); }
+  /// Whether the two colliders form a pair whose enter has been delivered.
+  bool Touching(std::uint64_t a, std::uint64_t b) const {
+    if (a > b) std::swap(a, b);
+    const Pair* p = Find(a, b);
+    return p && p->entered;
+  }
+
+ private:
+  struct Pair {
+    std::uint64_t a, b;
+    Ref<C> ra, rb;
+    bool entered;
+  };
+  struct Event {
+    TriggerPhase phase;
+    std::uint64_t a, b;
+    Ref<C> ra, rb;
+  };
+
+  static bool Less(std::uint64_t a1, std::uint64_t b1, std::uint64_t a2, std::uint64_t b2) {
+    return a1 != a2 ? a1 < a2 : b1 < b2;
+  }
+
+  Pair* Find(std::uint64_t a, std::uint64_t b) {
+    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), std::make_pair(a, b),
+                               [](const Pair& p, const std::pair<std::uint64_t, std::uint64_t>& k) {
+                                 return Less(p.a, p.b, k.first, k.second);
+                               });
+    return it != pairs_.end() && it->a == a && it->b == b ? &*it : nullptr;
+  }
+  const Pair* Find(std::uint64_t a, std::uint64_t b) const { return const_cast<TriggerPairs*>(this)->Find(a, b); }
+
+  void Count(const Pair& p) {
+    ++counts_[p.a];
+    ++counts_[p.b];
+  }
+  void Uncount(const Pair& p) {
+    for (std::uint64_t k : {p.a, p.b}) {
+      auto it = counts_.find(k);
+      if (it != counts_.end() && --it->second == 0) counts_.erase(it);
+    }
+  }
+
+  void Deliver(const Event& e) {
+    if (e.phase != TriggerPhase::Exited) {
+      // The pair may have ended (a collider left) while earlier events were delivered.
+      Pair* p = Find(e.a, e.b);
+      if (!p) return;
+      if (e.phase == TriggerPhase::Entered) {
+        if (p->entered) return;
+        p->entered = true;
+      } else if (!p->entered) {
+        return;
+      }
+    }
+    C* a = e.ra.Get();
+    C* b = e.rb.Get();
+    if (a && b) dispatch_(e.phase, *a, *b);
+  }
+
+  void DrainQueue() {
+    while (!queue_.empty()) {
+      Event e = std::move(queue_.front());
+      queue_.pop_front();
+      Deliver(e);
+    }
+  }
+
+  Dispatch dispatch_;
+  bool stays_;
+  std::vector<Pair> pairs_;  // sorted by (a, b)
+  std::unordered_map<std::uint64_t, int> counts_;
+  std::deque<Event> queue_;
+  bool delivering_ = false;
+};
+
+}  // namespace campus::physics_detail

@@ -1,0 +1,256 @@
+#include "platform/scene/game_manifest.h"
+
+#include <cmath>
+#include <set>
+
+#include "platform/engine/engine.h"
+
+namespace campus {
+
+namespace {
+
+constexpr const char* kGameFormat = "campus-game/1";
+
+/// Fails with "PATH: reason"; every check below returns through it.
+bool Fail(std::string& error, const std::string& path, const std::string& reason) {
+  error = path.empty() ? reason : path + ": " + reason;
+  return false;
+}
+
+bool CheckKeys(const json& obj, const std::string& path, std::initializer_list<const char*> allowed,
+               std::string& error) {
+  for (auto it = obj.begin(); it != obj.end(); ++it) {
+    bool known = false;
+    for (const char* k : allowed) known = known || it.key() == k;
+    if (!known) return Fail(error, path.empty() ? it.key() : path + "." + it.key(), "unknown key");
+  }
+  return true;
+}
+
+bool ReadNumber(const json& j, const std::string& path, float& out, std::string& error) {
+  if (!j.is_number()) return Fail(error, path, "expected a number, got " + j.dump());
+  double d = j.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > 3.0e38) return Fail(error, path, "number out of range: " + j.dump());
+  out = static_cast<float>(d);
+  return true;
+}
+
+bool ReadSound(const std::string& name, const json& j, const std::string& path, AssetRegistry* into,
+               std::string& error) {
+  if (!j.is_object()) return Fail(error, path, "expected an object { \"length\": seconds }, got " + j.dump());
+  if (!CheckKeys(j, path, {"length"}, error)) return false;
+  float length = 0;
+  if (j.contains("length")) {
+    if (!ReadNumber(j["length"], path + ".length", length, error)) return false;
+    if (length < 0) return Fail(error, path + ".length", "a length cannot be negative");
+  }
+  if (into) into->Add<SoundClip>(name)->length = length;
+  return true;
+}
+
+bool ReadSprite(const std::string& name, const json& j, const std::string& path, AssetRegistry* into,
+                std::string& error) {
+  if (!j.is_object()) return Fail(error, path, "expected an object { \"size\": [w, h] }, got " + j.dump());
+  if (!CheckKeys(j, path, {"size"}, error)) return false;
+  glm::vec2 size{0.f};
+  if (j.contains("size")) {
+    const json& s = j["size"];
+    if (!s.is_array() || s.size() != 2) return Fail(error, path + ".size", "expected [width, height], got " + s.dump());
+    if (!ReadNumber(s[0], path + ".size[0]", size.x, error) || !ReadNumber(s[1], path + ".size[1]", size.y, error))
+      return false;
+    if (size.x < 0 || size.y < 0) return Fail(error, path + ".size", "a size cannot be negative");
+  }
+  if (into) into->Add<SpriteAsset>(name)->size = size;
+  return true;
+}
+
+bool ReadMaterial(const std::string& name, const json& j, const std::string& path, AssetRegistry* into,
+                  std::string& error) {
+  if (!j.is_object()) return Fail(error, path, "expected an object { \"color\": \"#RRGGBBAA\" }, got " + j.dump());
+  if (!CheckKeys(j, path, {"color"}, error)) return false;
+  Color color;
+  if (j.contains("color")) {
+    struct NoRefs final : RefResolver {
+      Object* ResolvePath(const std::string&, std::string&) override { return nullptr; }
+      Object* ResolveAsset(const std::string&, std::string&) override { return nullptr; }
+    } noRefs;
+    DecodeError err;
+    if (!Codec<Color>::Decode(color, j["color"], noRefs, err)) return Fail(error, path + ".color", err.reason);
+  }
+  if (into) into->Add<Material>(name)->color = color;
+  return true;
+}
+
+bool ReadMixer(const std::string& name, const json& j, const std::string& path, AssetRegistry* into,
+               std::string& error) {
+  if (!j.is_object())
+    return Fail(error, path, "expected an object of exposed parameters { \"NAME\": value }, got " + j.dump());
+  std::map<std::string, float> params;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (it.key().empty()) return Fail(error, path, "a parameter needs a name");
+    if (!ReadNumber(it.value(), path + "." + it.key(), params[it.key()], error)) return false;
+  }
+  if (into) into->Add<SoundMixer>(name)->parameters = std::move(params);
+  return true;
+}
+
+bool ReadAnimator(const std::string& name, const json& j, const std::string& path, AssetRegistry* into,
+                  std::string& error) {
+  if (!j.is_object())
+    return Fail(error, path, "expected an object { \"parameters\": {...}, \"layers\": [...] }, got " + j.dump());
+  if (!CheckKeys(j, path, {"parameters", "layers"}, error)) return false;
+  AnimatorController built;
+  if (j.contains("parameters")) {
+    const json& ps = j["parameters"];
+    const std::string at = path + ".parameters";
+    if (!ps.is_object()) return Fail(error, at, "expected an object { \"NAME\": \"trigger\" }, got " + ps.dump());
+    for (auto it = ps.begin(); it != ps.end(); ++it) {
+      const std::string pat = at + "." + it.key();
+      const std::string kind = it.value().is_string() ? it.value().get<std::string>() : "";
+      AnimatorController::ParamType type;
+      if (kind == "trigger") type = AnimatorController::ParamType::Trigger;
+      else if (kind == "bool") type = AnimatorController::ParamType::Bool;
+      else if (kind == "int") type = AnimatorController::ParamType::Int;
+      else if (kind == "float") type = AnimatorController::ParamType::Float;
+      else return Fail(error, pat, "expected \"trigger\", \"bool\", \"int\" or \"float\", got " + it.value().dump());
+      built.parameters.emplace_back(it.key(), type);
+    }
+  }
+  if (j.contains("layers")) {
+    const json& ls = j["layers"];
+    const std::string at = path + ".layers";
+    if (!ls.is_array()) return Fail(error, at, "expected an array of layers, got " + ls.dump());
+    for (std::size_t li = 0; li < ls.size(); ++li) {
+      const std::string lat = at + "[" + std::to_string(li) + "]";
+      const json& l = ls[li];
+      if (!l.is_object()) return Fail(error, lat, "expected an object { \"states\": [...] }, got " + l.dump());
+      if (!CheckKeys(l, lat, {"states"}, error)) return false;
+      AnimatorController::Layer layer;
+      if (l.contains("states")) {
+        const json& ss = l["states"];
+        if (!ss.is_array()) return Fail(error, lat + ".states", "expected an array of states, got " + ss.dump());
+        for (std::size_t si = 0; si < ss.size(); ++si) {
+          const std::string sat = lat + ".states[" + std::to_string(si) + "]";
+          const json& s = ss[si];
+          if (!s.is_object())
+            return Fail(error, sat, "expected an object { \"name\", \"length\", \"loop\" }, got " + s.dump());
+          if (!CheckKeys(s, sat, {"name", "length", "loop"}, error)) return false;
+          AnimatorController::State state;
+          if (!s.contains("name") || !s["name"].is_string() || s["name"].get<std::string>().empty())
+            return Fail(error, sat + ".name", "a state needs a name");
+          state.name = s["name"].get<std::string>();
+          if (s.contains("length")) {
+            if (!ReadNumber(s["length"], sat + ".length", state.length, error)) return false;
+            if (state.length < 0) return Fail(error, sat + ".length", "a length cannot be negative");
+          }
+          if (s.contains("loop")) {
+            if (!s["loop"].is_boolean()) return Fail(error, sat + ".loop", "expected true or false, got " + s["loop"].dump());
+            state.loop = s["loop"].get<bool>();
+          }
+          layer.states.push_back(std::move(state));
+        }
+      }
+      built.layers.push_back(std::move(layer));
+    }
+  }
+  if (into) {
+    AnimatorController* a = into->Add<AnimatorController>(name);
+    a->parameters = std::move(built.parameters);
+    a->layers = std::move(built.layers);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool BuildAssets(const json& assets, AssetRegistry* into, std::string& error) {
+  if (!assets.is_object()) return Fail(error, "assets", "expected an object of asset kinds, got " + assets.dump());
+  using Reader = bool (*)(const std::string&, const json&, const std::string&, AssetRegistry*, std::string&);
+  static const std::pair<const char*, Reader> kinds[] = {
+      {"sounds", &ReadSound},     {"sprites", &ReadSprite},      {"materials", &ReadMaterial},
+      {"mixers", &ReadMixer},     {"animators", &ReadAnimator},
+  };
+  for (auto it = assets.begin(); it != assets.end(); ++it) {
+    Reader reader = nullptr;
+    for (auto& [k, r] : kinds)
+      if (it.key() == k) reader = r;
+    const std::string at = "assets." + it.key();
+    if (!reader) return Fail(error, at, "unknown asset kind (sounds, sprites, materials, mixers, animators)");
+    if (!it.value().is_object()) return Fail(error, at, "expected an object of named assets, got " + it.value().dump());
+    for (auto a = it.value().begin(); a != it.value().end(); ++a) {
+      if (a.key().empty()) return Fail(error, at, "an asset needs a name");
+      if (!reader(a.key(), a.value(), at + "." + a.key(), into, error)) return false;
+    }
+  }
+  return true;
+}
+
+bool ParseGameManifest(const json& doc, const std::string& fileLabel, GameManifest& out, std::string& error) {
+  std::string reason;
+  auto fail = [&](const std::string& path, const std::string& why) {
+    Fail(error, path, why);
+    error = fileLabel + ": " + error;
+    return false;
+  };
+  if (!doc.is_object()) return fail("", "expected a manifest object, got " + doc.dump());
+  if (!CheckKeys(doc, "", {"format", "packageIdentifier", "version", "scenes", "layers", "assets"}, reason)) {
+    error = fileLabel + ": " + reason;
+    return false;
+  }
+  if (!doc.contains("format") || doc["format"] != kGameFormat)
+    return fail("format", std::string("expected \"") + kGameFormat + "\", got " +
+                              (doc.contains("format") ? doc["format"].dump() : "nothing"));
+  GameManifest m;
+  for (const char* key : {"packageIdentifier", "version"}) {
+    if (!doc.contains(key)) continue;
+    if (!doc[key].is_string()) return fail(key, "expected a text, got " + doc[key].dump());
+    (std::string(key) == "version" ? m.version : m.packageIdentifier) = doc[key].get<std::string>();
+  }
+  if (!doc.contains("scenes") || !doc["scenes"].is_array() || doc["scenes"].empty())
+    return fail("scenes", "expected a non-empty array of scene files (build index 0 first)");
+  const json& scenes = doc["scenes"];
+  for (std::size_t i = 0; i < scenes.size(); ++i) {
+    const std::string at = "scenes[" + std::to_string(i) + "]";
+    if (!scenes[i].is_string() || scenes[i].get<std::string>().empty())
+      return fail(at, "expected a scene file path, got " + scenes[i].dump());
+    std::string p = scenes[i].get<std::string>();
+    std::filesystem::path fp(p);
+    if (fp.is_absolute()) return fail(at, "a scene file path is relative to the game folder, got \"" + p + "\"");
+    for (auto& part : fp)
+      if (part == "..") return fail(at, "a scene file must lie inside the game folder, got \"" + p + "\"");
+    m.scenes.push_back(std::move(p));
+  }
+  if (doc.contains("layers")) {
+    const json& ls = doc["layers"];
+    if (!ls.is_array()) return fail("layers", "expected an array of layer names, got " + ls.dump());
+    if (ls.size() > static_cast<std::size_t>(kMaxLayers))
+      return fail("layers", "at most " + std::to_string(kMaxLayers) + " layers, got " + std::to_string(ls.size()));
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < ls.size(); ++i) {
+      const std::string at = "layers[" + std::to_string(i) + "]";
+      if (!ls[i].is_string()) return fail(at, "expected a layer name (or \"\"), got " + ls[i].dump());
+      std::string name = ls[i].get<std::string>();
+      if (!name.empty() && !seen.insert(name).second) return fail(at, "layer \"" + name + "\" is declared twice");
+      m.layers.push_back(std::move(name));
+    }
+  }
+  if (doc.contains("assets")) {
+    if (!BuildAssets(doc["assets"], nullptr, reason)) {
+      error = fileLabel + ": " + reason;
+      return false;
+    }
+    m.assets = doc["assets"];
+  }
+  out = std::move(m);
+  return true;
+}
+
+void ApplyManifest(const GameManifest& manifest, Engine& engine) {
+  std::string ignored;  // the assets were checked when the manifest was parsed
+  BuildAssets(manifest.assets, &engine.assets, ignored);
+  engine.layerNames = manifest.layers;
+  if (!manifest.packageIdentifier.empty()) engine.device.packageIdentifier = manifest.packageIdentifier;
+  if (!manifest.version.empty()) engine.device.version = manifest.version;
+}
+
+}  // namespace campus

@@ -1,0 +1,51 @@
+// The component reference in docs/scene-format.md is generated from the type registry; this
+// test fails when a type, field, default or operation changed and the document was not
+// regenerated (`campus doc-types --write docs/scene-format.md`).
+
+#include "app/lib/doc_types.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/lib/game_locator.h"
+
+namespace campus::app {
+namespace {
+
+TEST(DocTypes, SceneFormatDocumentIsCurrent) {
+  const auto file = SourceTreeRoot() / "docs" / "scene-format.md";
+  std::ifstream in(file);
+  ASSERT_TRUE(in) << "cannot read " << file;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string doc = ss.str();
+  std::string updated;
+  ASSERT_TRUE(ReplaceGeneratedSection(doc, ComponentTablesMarkdown(), updated)) << "markers missing in " << file;
+  EXPECT_TRUE(updated == doc) << file << " is out of date: run campus doc-types --write docs/scene-format.md";
+}
+
+TEST(DocTypes, TablesListFieldsKindsDefaultsAndOperations) {
+  const std::string md = ComponentTablesMarkdown();
+  EXPECT_THAT(md, ::testing::HasSubstr("### `TextLabel`\n\n| field | kind | default |\n|---|---|---|\n"
+                                       "| `text` | text | `\"\"` |\n| `color` | color | `\"#FFFFFFFF\"` |\n\n"
+                                       "Operations: `SetText(text)`.\n"));
+  EXPECT_THAT(md, ::testing::HasSubstr("| `fillAmount` | float | `1` |"));
+  EXPECT_THAT(md, ::testing::HasSubstr("| `sizeDelta` | vector2 | `[100, 100]` |"));
+  // Test-only types are listed apart, after the game's.
+  EXPECT_LT(md.find("### `TextLabel`"), md.find("## Test-only component types"));
+  EXPECT_GT(md.find("### `MiniCounter`"), md.find("## Test-only component types"));
+}
+
+TEST(DocTypes, ReplacesOnlyBetweenTheMarkers) {
+  const std::string doc = std::string("intro\n") + kGeneratedBegin + "\nold\n" + kGeneratedEnd + "\noutro\n";
+  std::string out;
+  ASSERT_TRUE(ReplaceGeneratedSection(doc, "NEW\n", out));
+  EXPECT_EQ(out, std::string("intro\n") + kGeneratedBegin + "\n\nNEW\n" + kGeneratedEnd + "\noutro\n");
+  EXPECT_FALSE(ReplaceGeneratedSection("no markers", "x", out));
+}
+
+}  // namespace
+}  // namespace campus::app

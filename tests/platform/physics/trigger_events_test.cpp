@@ -1,0 +1,333 @@
+// 3D trigger events: which pairs count, the enter / stay / exit sequence and its order, and the
+// exits owed when a collider stops taking part.
+
+#include <gmock/gmock.h>
+
+#include "platform/physics/physics_test_support.h"
+
+namespace campus::physics_test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class TriggerEventsTest : public PhysicsTest {};
+
+TEST_F(TriggerEventsTest, EnterStayExitAsAWalkerCrossesAVolume) {
+  TriggerBox("Zone", {0, 0, 0});
+  SceneNode* walker = Walker("Walker", {10, 0, 0});
+  Step();
+  EXPECT_THAT(Take(), IsEmpty());
+
+  walker->SetPosition({1, 0, 0});
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Zone:Entered:Walker", "Walker:Entered:Zone"));
+  Step(2);
+  EXPECT_THAT(Take(), ElementsAre("Zone:Stayed:Walker", "Walker:Stayed:Zone", "Zone:Stayed:Walker",
+                                  "Walker:Stayed:Zone"));
+
+  walker->SetPosition({10, 0, 0});
+  EXPECT_THAT(Take(), IsEmpty()) << "placement is seen at the next step";
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Zone:Exited:Walker", "Walker:Exited:Zone"));
+  Step();
+  EXPECT_THAT(Take(), IsEmpty());
+}
+
+TEST_F(TriggerEventsTest, EachSideIsToldTheOtherCollider) {
+  SceneNode* zone = TriggerBox("Zone", {0, 0, 0});
+  SceneNode* walker = Walker("Walker", {0, 0, 0});
+  Step();
+  auto* zoneLog = zone->GetComponent<EventRecorder>();
+  auto* walkerLog = walker->GetComponent<EventRecorder>();
+  ASSERT_EQ(zoneLog->others.size(), 1u);
+  ASSERT_EQ(walkerLog->others.size(), 1u);
+  EXPECT_EQ(zoneLog->others[0], walker->GetComponent<CapsuleCollider>());
+  EXPECT_EQ(walkerLog->others[0], zone->GetComponent<BoxCollider>());
+}
+
+TEST_F(TriggerEventsTest, AStepDeliversExitsThenEntersThenStaysInJoinOrder) {
+  TriggerBox("A", {0, 0, 0});
+  TriggerBox("B", {20, 0, 0});
+  TriggerBox("C", {40, 0, 0});
+  SceneNode* w1 = Walker("W1", {0, 0, 0});
+  SceneNode* w2 = Walker("W2", {40, 0, 0});
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("A:Entered:W1", "W1:Entered:A", "C:Entered:W2", "W2:Entered:C"));
+
+  // W1 moves from A into B while W2 stays in C.
+  w1->SetPosition({20, 0, 0});
+  (void)w2;
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("A:Exited:W1", "W1:Exited:A", "B:Entered:W1", "W1:Entered:B", "C:Stayed:W2",
+                                  "W2:Stayed:C"));
+}
+
+// Which pairs make events: a trigger on one side and a body (kinematic counts) on one side.
+struct PairCase {
+  const char* name;
+  bool triggerA, bodyA, kinematicA;
+  bool triggerB, bodyB, kinematicB;
+  bool events;
+};
+
+class TriggerPairRulesTest : public TriggerEventsTest, public ::testing::WithParamInterface<PairCase> {};
+
+TEST_P(TriggerPairRulesTest, PairCountsOnlyWithATriggerAndABody) {
+  const PairCase& c = GetParam();
+  auto make = [&](const char* name, bool trigger, bool body, bool kinematic) {
+    SceneNode* n = engine.CreateNode(name);
+    if (body) {
+      auto* rb = n->AddComponent<Rigidbody>();
+      rb->isKinematic = kinematic;
+      rb->useGravity = false;
+    }
+    n->AddComponent<SphereCollider>()->isTrigger = trigger;
+    n->AddComponent<EventRecorder>();
+  };
+  make("A", c.triggerA, c.bodyA, c.kinematicA);
+  make("B", c.triggerB, c.bodyB, c.kinematicB);
+  Step();
+  if (c.events) EXPECT_THAT(Take(), ElementsAre("A:Entered:B", "B:Entered:A"));
+  else EXPECT_THAT(Take(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, TriggerPairRulesTest,
+    ::testing::Values(PairCase{"StaticTriggerStaticSolid", true, false, false, false, false, false, false},
+                      PairCase{"TwoStaticTriggers", true, false, false, true, false, false, false},
+                      PairCase{"StaticTriggerKinematicSolid", true, false, false, false, true, true, true},
+                      PairCase{"StaticTriggerDynamicSolid", true, false, false, false, true, false, true},
+                      PairCase{"KinematicTriggerStaticSolid", true, true, true, false, false, false, true},
+                      PairCase{"KinematicTriggerKinematicTrigger", true, true, true, true, true, true, true},
+                      PairCase{"TwoKinematicSolids", false, true, true, false, true, true, false},
+                      PairCase{"KinematicSolidStaticSolid", false, true, true, false, false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TriggerEventsTest, ColliderBelowABodyBelongsToIt) {
+  TriggerBox("Zone", {0, 0, 0});
+  SceneNode* character = engine.CreateNode("Character");
+  character->AddComponent<Rigidbody>()->isKinematic = true;
+  SceneNode* foot = character->CreateChild("Foot");
+  foot->AddComponent<SphereCollider>();
+  foot->AddComponent<EventRecorder>();
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Zone:Entered:Foot", "Foot:Entered:Zone"));
+}
+
+TEST_F(TriggerEventsTest, CollidersOfOneBodyNeverPair) {
+  SceneNode* character = Walker("Character", {0, 0, 0});
+  character->AddComponent<SphereCollider>()->isTrigger = true;  // e.g. a detection sphere
+  SceneNode* hand = character->CreateChild("Hand");
+  hand->AddComponent<BoxCollider>()->isTrigger = true;
+  Step();
+  EXPECT_THAT(Take(), IsEmpty());
+  EXPECT_EQ(world().triggerPairCount(), 0u);
+}
+
+TEST_F(TriggerEventsTest, VolumeMovedByCodeIsSeenAtTheNextStep) {
+  SceneNode* zone = TriggerBox("Zone", {50, 0, 0});
+  Walker("Walker", {0, 0, 0});
+  Step();
+  zone->SetPosition({0, 0, 1});
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Zone:Entered:Walker", "Walker:Entered:Zone"));
+}
+
+TEST_F(TriggerEventsTest, ShapeAndScaleChangesAreSeenAtTheNextStep) {
+  SceneNode* zone = TriggerBox("Zone", {0, 0, 0}, glm::vec3(1.f));
+  Walker("Walker", {5, 0, 0});
+  Step();
+  EXPECT_THAT(Take(), IsEmpty());
+  zone->GetComponent<BoxCollider>()->size = glm::vec3(10.f);
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Zone:Entered:Walker", "Walker:Entered:Zone"));
+  zone->GetComponent<BoxCollider>()->size = glm::vec3(1.f);
+  zone->SetLocalScale(glm::vec3(20.f));
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Zone:Stayed:Walker", "Walker:Stayed:Zone"));
+}
+
+// --- leaving the world
+
+TEST_F(TriggerEventsTest, DisablingTheVolumeColliderExitsAtOnceOnBothSides) {
+  SceneNode* zone = TriggerBox("Zone", {0, 0, 0});
+  Walker("Walker", {0, 0, 0});
+  Step();
+  Take();
+  zone->GetComponent<BoxCollider>()->SetEnabled(false);
+  EXPECT_THAT(Take(), ElementsAre("Zone:Exited:Walker", "Walker:Exited:Zone"));
+  Step();
+  EXPECT_THAT(Take(), IsEmpty());
+
+  zone->GetComponent<BoxCollider>()->SetEnabled(true);
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Walker:Entered:Zone", "Zone:Entered:Walker"))
+      << "a re-enabled collider joins anew, after the walker";
+}
+
+TEST_F(TriggerEventsTest, DeactivatingANodeExitsAndOnlyTheActiveSideHearsIt) {
+  TriggerBox("Zone", {0, 0, 0});
+  SceneNode* walker = Walker("Walker", {0, 0, 0});
+  Step();
+  Take();
+  walker->SetActive(false);
+  EXPECT_THAT(Take(), ElementsAre("Zone:Exited:Walker"));
+  Step();
+  EXPECT_THAT(Take(), IsEmpty());
+  walker->SetActive(true);
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Zone:Entered:Walker", "Walker:Entered:Zone"));
+}
+
+TEST_F(TriggerEventsTest, DeactivatingAnAncestorExits) {
+  TriggerBox("Zone", {0, 0, 0});
+  SceneNode* group = engine.CreateNode("Group");
+  SceneNode* walker = Walker("Walker", {0, 0, 0});
+  walker->SetParent(group);
+  Step();
+  Take();
+  group->SetActive(false);
+  EXPECT_THAT(Take(), ElementsAre("Zone:Exited:Walker"));
+}
+
+TEST_F(TriggerEventsTest, DestroyingANodeExitsWhileItStillExists) {
+  TriggerBox("Zone", {0, 0, 0});
+  SceneNode* walker = Walker("Walker", {0, 0, 0});
+  Step();
+  Take();
+  engine.Destroy(walker);
+  Step();  // the destruction happens at the end of this frame
+  EXPECT_THAT(Take(), ElementsAre("Zone:Stayed:Walker", "Walker:Stayed:Zone", "Zone:Exited:Walker",
+                                  "Walker:Exited:Zone"));
+  EXPECT_EQ(world().triggerPairCount(), 0u);
+  Step();
+  EXPECT_THAT(Take(), IsEmpty());
+}
+
+TEST_F(TriggerEventsTest, DestroyingTheColliderComponentExits) {
+  SceneNode* zone = TriggerBox("Zone", {0, 0, 0});
+  Walker("Walker", {0, 0, 0});
+  Step();
+  Take();
+  engine.DestroyImmediate(zone->GetComponent<BoxCollider>());
+  EXPECT_THAT(Take(), ElementsAre("Zone:Exited:Walker", "Walker:Exited:Zone"));
+  EXPECT_EQ(world().colliderCount(), 1u);
+}
+
+TEST_F(TriggerEventsTest, DeactivatedThenDestroyedGetsOneExit) {
+  TriggerBox("Zone", {0, 0, 0});
+  SceneNode* walker = Walker("Walker", {0, 0, 0});
+  Step();
+  Take();
+  walker->SetActive(false);
+  engine.Destroy(walker);
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Zone:Exited:Walker"));
+}
+
+TEST_F(TriggerEventsTest, RemovingTheBodyEndsThePairAtTheNextStep) {
+  TriggerBox("Zone", {0, 0, 0});
+  SceneNode* walker = Walker("Walker", {0, 0, 0});
+  Step();
+  Take();
+  walker->GetComponent<Rigidbody>()->SetEnabled(false);
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Zone:Exited:Walker", "Walker:Exited:Zone"));
+  walker->GetComponent<Rigidbody>()->SetEnabled(true);
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Zone:Entered:Walker", "Walker:Entered:Zone"));
+}
+
+TEST_F(TriggerEventsTest, ClearingIsTriggerEndsThePairAtTheNextStep) {
+  SceneNode* zone = TriggerBox("Zone", {0, 0, 0});
+  Walker("Walker", {0, 0, 0});
+  Step();
+  Take();
+  zone->GetComponent<BoxCollider>()->isTrigger = false;
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Zone:Exited:Walker", "Walker:Exited:Zone"));
+}
+
+// A volume that switches itself off when entered, as one-shot trigger zones do.
+class SwitchOffOnEnter : public Component {
+  CAMPUS_TYPE(SwitchOffOnEnter, Component)
+
+ public:
+  void TriggerEntered(Collider&) override { node()->SetActive(false); }
+};
+CAMPUS_DEFINE_TYPE_AS(campus::physics_test::SwitchOffOnEnter, PhysicsTestSwitchOffOnEnter) {}
+
+TEST_F(TriggerEventsTest, ExitCausedInsideADeliveryWaitsUntilThatEventIsDelivered) {
+  SceneNode* zone = TriggerBox("Zone", {0, 0, 0});
+  zone->AddComponent<SwitchOffOnEnter>();
+  Walker("Walker", {0, 0, 0});
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Zone:Entered:Walker", "Walker:Entered:Zone", "Walker:Exited:Zone"));
+  Step();
+  EXPECT_THAT(Take(), IsEmpty());
+}
+
+// A walker that destroys whatever volume it enters at once.
+class DestroyWhatIEnter : public Component {
+  CAMPUS_TYPE(DestroyWhatIEnter, Component)
+
+ public:
+  void TriggerEntered(Collider& other) override { Engine::Current().DestroyImmediate(other.node()); }
+};
+CAMPUS_DEFINE_TYPE_AS(campus::physics_test::DestroyWhatIEnter, PhysicsTestDestroyWhatIEnter) {}
+
+TEST_F(TriggerEventsTest, PartnerDestroyedDuringDeliveryGetsNoLaterEvents) {
+  TriggerBox("A", {0, 0, 0});
+  TriggerBox("B", {0, 0, 1});
+  SceneNode* walker = Walker("Walker", {0, 0, 0});
+  walker->AddComponent<DestroyWhatIEnter>();
+  Step();
+  // The walker destroys A while A's enter is delivered to it, so A's exit comes next; B's enter
+  // still follows.
+  EXPECT_THAT(Take(), ElementsAre("A:Entered:Walker", "Walker:Entered:A", "A:Exited:Walker", "Walker:Exited:A",
+                                  "B:Entered:Walker", "Walker:Entered:B", "B:Exited:Walker", "Walker:Exited:B"));
+  EXPECT_EQ(world().colliderCount(), 1u);
+  EXPECT_EQ(world().triggerPairCount(), 0u);
+}
+
+TEST_F(TriggerEventsTest, SceneLoadWithAWalkerInsideEntersAtTheFirstStep) {
+  std::vector<std::unique_ptr<SceneNode>> roots;
+  roots.push_back(engine.CreateDetached("Zone"));
+  auto* box = roots.back()->AddComponent<BoxCollider>();
+  box->isTrigger = true;
+  roots.back()->AddComponent<EventRecorder>();
+  roots.push_back(engine.CreateDetached("Walker"));
+  roots.back()->AddComponent<Rigidbody>()->isKinematic = true;
+  roots.back()->AddComponent<CapsuleCollider>();
+  roots.back()->AddComponent<EventRecorder>();
+  engine.AttachRoots(std::move(roots));
+  EXPECT_THAT(Take(), IsEmpty());
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Zone:Entered:Walker", "Walker:Entered:Zone"));
+}
+
+TEST_F(TriggerEventsTest, NoStepNoEventsWhileTimeIsStopped) {
+  TriggerBox("Zone", {0, 0, 0});
+  Walker("Walker", {0, 0, 0});
+  engine.SetTimeScale(0);
+  Step(3);
+  EXPECT_THAT(Take(), IsEmpty());
+  engine.SetTimeScale(1);
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Zone:Entered:Walker", "Walker:Entered:Zone"));
+}
+
+TEST_F(TriggerEventsTest, RelaunchForgetsEveryPair) {
+  TriggerBox("Zone", {0, 0, 0});
+  Walker("Walker", {0, 0, 0});
+  Step();
+  Take();
+  engine.SetSceneProvider([](Engine&, int, std::string&) { return true; }, 1);
+  ASSERT_TRUE(engine.Relaunch());
+  EXPECT_EQ(world().colliderCount(), 0u);
+  EXPECT_EQ(world().triggerPairCount(), 0u);
+}
+
+}  // namespace
+}  // namespace campus::physics_test

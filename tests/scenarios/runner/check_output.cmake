@@ -1,0 +1,32 @@
+# Runs `campus` and compares its standard output with a file.
+#   -DCAMPUS=binary -DARGS=a|b|c (arguments separated by |) -DEXPECTED=file
+#   [-DINPUT=file for standard input] [-DSTATUS=n: the exit status required; without it 2 when
+#   the expected output shows a script error (": error: "), else 1] [-DCLEAN_DIR=dir removed first]
+string(REPLACE "|" ";" args "${ARGS}")
+if(DEFINED CLEAN_DIR)
+  file(REMOVE_RECURSE "${CLEAN_DIR}")
+endif()
+set(input)
+if(DEFINED INPUT)
+  set(input INPUT_FILE "${INPUT}")
+endif()
+execute_process(COMMAND "${CAMPUS}" ${args} ${input}
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+message("${out}${err}")
+if(out MATCHES "(^|\n)skipped: ")
+  return()
+endif()
+file(READ "${EXPECTED}" want)
+if(NOT DEFINED STATUS)
+  if(want MATCHES ": error: ")
+    set(STATUS 2)
+  else()
+    set(STATUS 1)
+  endif()
+endif()
+if(NOT out STREQUAL want)
+  message(FATAL_ERROR "the output differs from ${EXPECTED}:\n--- got\n${out}--- expected\n${want}---")
+endif()
+if(NOT status EQUAL STATUS)
+  message(FATAL_ERROR "exit status ${status}, expected ${STATUS}")
+endif()
