@@ -86,6 +86,8 @@ void levelTransitions::armKillGoal(const missionOption& stage) {
 }
 
 void levelTransitions::Start1() {
+  // An advance left over from an earlier attempt must not act on this one.
+  StopAllRoutines();
   // 1.-2.
   init_variables();
   current = playerPrefz::getCurrentLevel(1);
@@ -190,6 +192,8 @@ void levelTransitions::nextChunkInit1() {
 }
 
 void levelTransitions::saferMethod() {
+  // The failed attempt's pending advance (a next stage, or the pass) ends with it.
+  StopAllRoutines();
   for (const missionOption& stage : currentLevelData.levelChunks) {
     if (SceneNode* trigger = stage.Trigger.Get()) trigger->SetActive(false);
   }

@@ -51,14 +51,14 @@ class levelTransitions : public missionStageController {
 
   void Created() override;
 
-  /// The mission was accepted: arm stage 0.
+  /// The mission was accepted: arm stage 0 (dropping any advance of an earlier attempt).
   void Start1() override;
   /// One of the mission's enemies died.
   void oneEnemyDown();
   /// The player reached trigger volume `trigg`.
   void Triggered(campus::SceneNode* trigg) override;
-  /// After a failed mission: switches off every trigger of this controller's stage list and the
-  /// shared beacon and icon.
+  /// After a failed mission: stops a pending advance and switches off every trigger of this
+  /// controller's stage list and the shared beacon and icon.
   void saferMethod() override;
   int stageKillTarget() const override { return enemyTempCount; }
   /// Escort missions: one more enemy defeated.

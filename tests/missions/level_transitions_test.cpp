@@ -270,6 +270,35 @@ TEST_F(StagesTest, CleanUpAfterAFailureReachesTheFailedMissionsTriggers) {
   EXPECT_TRUE(w.trigger("zeeB")->activeSelf());
 }
 
+TEST_F(StagesTest, AFailureDuringTheFinishingWaitDropsThePendingPass) {
+  World w = Accept(2, {Reach("door")});
+  w.stages[1]->Triggered(w.trigger("door"));
+  RunFor(e, 1);  // the pass is 1.6 s away
+  w.level->LevelFailed_openWorld();
+  w.hud->openWorld_missionFailed();
+  w.markers->Triggered(w.markerNodes[1]);  // the offer again: the next ending would be accepted
+  RunFor(e, 3);
+  EXPECT_FALSE(gameController::GamePlayOver.get()) << "the failed attempt cannot pass later";
+}
+
+TEST_F(StagesTest, AcceptingAgainDuringAStageGapStartsCleanlyFromStageZero) {
+  World w = Accept(2, {kKill, Reach("door")}, {.extra = [](Engine&, std::vector<std::unique_ptr<SceneNode>>& roots) {
+                                                 roots.back()->AddComponent<StageProbe>();
+                                               }});
+  auto* probe = w.player->GetComponent<StageProbe>();
+  levelTransitions* stages = w.stages[1];
+  for (missionOption& stage : stages->levelC.levelChunks) stage.starters.calls.push_back({Ref<Object>(probe), "begin", {}});
+  stages->Start1();
+  for (int i = 0; i < 3; ++i) stages->oneEnemyDown();
+  stages->Start1();  // before the gap ends
+  EXPECT_EQ(probe->began, 2);
+  RunFor(e, 0.5);
+  EXPECT_EQ(probe->began, 2) << "the earlier attempt's advance does not begin a stage";
+  EXPECT_EQ(stages->currentLevelChunk, 0);
+  EXPECT_FALSE(w.trigger("door")->activeSelf());
+  EXPECT_EQ(stages->enemyTempCount, 3);
+}
+
 TEST_F(StagesTest, CleanUpOfAControllerThatNeverStartedOnlyHidesTheSharedMarkers) {
   World w = Accept(2, {Reach("zeeGate")});
   ASSERT_TRUE(w.beacon->activeSelf());
