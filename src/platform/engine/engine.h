@@ -85,6 +85,8 @@ class Engine {
   void SetStore(std::unique_ptr<KeyValueStore> store);
   Device device;
   BundledResources resources;
+  /// The application's persistent data folder (the store file and the story file live there).
+  std::string persistentDataPath;
   AssetRegistry assets;
 
   // --- scene
