@@ -125,3 +125,13 @@ BENCHMARK(BM_OverlapSphere)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 }  // namespace campus
 
 BENCHMARK_MAIN();
+namespace campus { namespace {
+void BM_SyncOnlyTmp(benchmark::State& state) {
+  OpenWorld world;
+  world.AddVolumes(static_cast<int>(state.range(0)));
+  world.AddCharacters(kCharacters);
+  for (int i = 0; i < 5; ++i) world.Step();
+  for (auto _ : state) Physics::SyncTransforms();
+}
+BENCHMARK(BM_SyncOnlyTmp)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+}}

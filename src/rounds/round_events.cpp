@@ -11,10 +11,10 @@ RoundEvents& RoundEvents::Instance() {
   return *bus;
 }
 
-std::size_t RoundEvents::KeyHash::operator()(const Key& k) const {
-  std::size_t h = std::hash<const void*>{}(reinterpret_cast<const void*>(k.call));
-  h ^= std::hash<std::uint64_t>{}(k.objectId) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-  h ^= std::hash<const void*>{}(k.callable) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+std::size_t RoundEvents::ListenerHash::operator()(const detail::Listener& l) const {
+  std::size_t h = std::hash<const void*>{}(reinterpret_cast<const void*>(l.call));
+  h ^= std::hash<const void*>{}(l.target) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  h ^= std::hash<std::uint64_t>{}(l.objectId) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
   return h;
 }
 
@@ -32,58 +32,56 @@ const RoundEvents::Entry* RoundEvents::Find(const std::type_info& type) const {
 }
 
 void RoundEvents::Retire(std::shared_ptr<const Chain> old) {
+  cache_.fill({});
   if (raising_ > 0) retired_.push_back(std::move(old));
 }
 
-void RoundEvents::Add(const std::type_info& type, const detail::Listener& listener) {
+const RoundEvents::Chain* RoundEvents::Lookup(const std::type_info& type) {
+  const Entry* entry = Find(type);
+  const Chain* chain = entry ? entry->chain.get() : nullptr;
+  cache_[CacheIndex(type)] = {&type, chain};
+  return chain;
+}
+
+void RoundEvents::ReleaseRetired() { retired_.clear(); }
+
+void RoundEvents::Add(const std::type_info& type, const detail::Listener& listener,
+                      const std::shared_ptr<void>& owned) {
   // 1. A listener already registered stays as it is.
-  if (!delegateLookup_.emplace(KeyOf(listener), &type).second) return;
+  if (!delegateLookup_.emplace(listener, &type).second) return;
   // 2. Append its wrapper to the chain of its type, creating the chain if needed.
   Entry* entry = Find(type);
-  if (!entry) {
-    delegates_.push_back({&type, std::make_shared<const Chain>(1, listener)});
-    return;
+  auto next = entry ? std::make_shared<Chain>(*entry->chain) : std::make_shared<Chain>();
+  next->listeners.push_back(listener);
+  if (owned) next->owned.push_back(owned);
+  if (entry) {
+    Retire(std::exchange(entry->chain, std::move(next)));
+  } else {
+    delegates_.push_back({&type, std::move(next)});
+    cache_.fill({});
   }
-  auto next = std::make_shared<Chain>(*entry->chain);
-  next->push_back(listener);
-  Retire(std::exchange(entry->chain, std::move(next)));
 }
 
 void RoundEvents::Remove(const std::type_info& type, const detail::Listener& listener) {
   // 1. A listener that is not registered changes nothing.
-  const Key key = KeyOf(listener);
-  auto found = delegateLookup_.find(key);
+  auto found = delegateLookup_.find(listener);
   if (found == delegateLookup_.end()) return;
-  // 2. Take its wrapper out of the chain of its type; an emptied chain goes with its entry.
-  if (Entry* entry = Find(type)) {
-    auto next = std::make_shared<Chain>();
-    next->reserve(entry->chain->size());
-    for (const detail::Listener& l : *entry->chain)
-      if (!(KeyOf(l) == key)) next->push_back(l);
-    if (next->empty()) {
-      Retire(std::move(entry->chain));
-      delegates_.erase(delegates_.begin() + (entry - delegates_.data()));
-    } else {
-      Retire(std::exchange(entry->chain, std::move(next)));
-    }
-  }
   delegateLookup_.erase(found);
-}
-
-void RoundEvents::Raise(const RoundEvent& event) {
-  const Entry* entry = Find(typeid(event));
+  // 2. Take its wrapper out of the chain of its type; an emptied chain goes with its entry.
+  Entry* entry = Find(type);
   if (!entry) return;
-  // The chain as it stands now; changes made by handlers replace it and keep this one alive
-  // (in retired_) until the outermost raise is over.
-  const Chain& chain = *entry->chain;
-  struct Scope {
-    RoundEvents& bus;
-    explicit Scope(RoundEvents& b) : bus(b) { ++bus.raising_; }
-    ~Scope() {
-      if (--bus.raising_ == 0 && !bus.retired_.empty()) bus.retired_.clear();
-    }
-  } scope(*this);
-  for (const detail::Listener& l : chain) l.call(l, event);
+  const Chain& old = *entry->chain;
+  auto next = std::make_shared<Chain>();
+  for (std::size_t i = 0; i < old.listeners.size(); ++i)
+    if (!(old.listeners[i] == listener)) next->listeners.push_back(old.listeners[i]);
+  for (const std::shared_ptr<void>& o : old.owned)
+    if (o.get() != listener.target) next->owned.push_back(o);
+  if (next->listeners.empty()) {
+    Retire(std::move(entry->chain));
+    delegates_.erase(delegates_.begin() + (entry - delegates_.data()));
+  } else {
+    Retire(std::exchange(entry->chain, std::move(next)));
+  }
 }
 
 }  // namespace campus::rounds

@@ -3,6 +3,7 @@
 // presentation listen for the exact event types they care about, so no part of the kit calls
 // another directly.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,17 +29,17 @@ class RoundEvent {
 namespace detail {
 
 /// One wrapped listener as a chain holds it: a call that takes any RoundEvent and hands it on
-/// as the listener's own event type, plus what the call is bound to.
+/// as the listener's own event type, and what the call is bound to. The three together say
+/// which listener it is.
 struct Listener {
   using Call = void (*)(const Listener& self, const RoundEvent& event);
   Call call = nullptr;
-  /// What `call` is handed: the bound object, or the owned callable.
+  /// What `call` is handed: the bound object, or the callable.
   void* target = nullptr;
   /// The engine object a member listener is bound to; checked before every call, so a
-  /// destroyed object is never called.
+  /// destroyed object is never called. 0 for callables.
   std::uint64_t objectId = 0;
-  /// The callable a callable listener owns (shared by every copy of its delegate).
-  std::shared_ptr<void> callable;
+  bool operator==(const Listener&) const = default;
 };
 
 template <class M>
@@ -79,7 +80,7 @@ class EventDelegate {
     auto owned = std::make_shared<F>(std::move(f));
     listener_.call = &detail::CallCallable<T, F>;
     listener_.target = owned.get();
-    listener_.callable = std::move(owned);
+    owned_ = std::move(owned);
   }
 
   /// Binds `Method` (a member taking `const T&`) of `object`. The object must be an engine
@@ -102,6 +103,7 @@ class EventDelegate {
   EventDelegate() = default;
   friend class RoundEvents;
   detail::Listener listener_;
+  std::shared_ptr<void> owned_;  // the callable, shared by every copy of the delegate
 };
 
 /// The bus: for each exact event type, the ordered chain of its listeners.
@@ -119,7 +121,7 @@ class RoundEvents {
   /// Registers the listener for T; a listener already registered is left as it is.
   template <class T>
   void AddListener(const EventDelegate<T>& listener) {
-    Add(typeid(T), listener.listener_);
+    Add(typeid(T), listener.listener_, listener.owned_);
   }
   /// Unregisters the listener; one that is not registered changes nothing.
   template <class T>
@@ -137,46 +139,79 @@ class RoundEvents {
   }
 
   /// Delivers `event` to every listener of its exact run-time type.
-  void Raise(const RoundEvent& event);
+  void Raise(const RoundEvent& event) {
+    // The chain as it stands now; changes made by handlers replace it and keep this one alive
+    // (in retired_) until the outermost raise is over.
+    const std::type_info& type = typeid(event);
+    const CacheSlot& slot = cache_[CacheIndex(type)];
+    const Chain* chain = slot.type == &type ? slot.chain : Lookup(type);
+    if (!chain) return;
+    RaiseScope scope(*this);
+    for (const detail::Listener& l : chain->listeners) l.call(l, event);
+  }
 
   /// How many listeners are registered for exactly T.
   template <class T>
   std::size_t ListenerCount() const {
     const Entry* e = Find(typeid(T));
-    return e ? e->chain->size() : 0;
+    return e ? e->chain->listeners.size() : 0;
   }
 
  private:
-  using Chain = std::vector<detail::Listener>;
+  /// The listeners of one event type in order, and the callables they call (so a chain that
+  /// a raise is still walking keeps them alive).
+  struct Chain {
+    std::vector<detail::Listener> listeners;
+    std::vector<std::shared_ptr<void>> owned;
+  };
   struct Entry {
     const std::type_info* type;
     std::shared_ptr<const Chain> chain;  // never empty; replaced, never changed in place
   };
-  /// What makes two wrapped listeners the same listener.
-  struct Key {
-    detail::Listener::Call call;
-    std::uint64_t objectId;
-    const void* callable;
-    bool operator==(const Key&) const = default;
+  struct ListenerHash {
+    std::size_t operator()(const detail::Listener& l) const;
   };
-  struct KeyHash {
-    std::size_t operator()(const Key& k) const;
-  };
-  static Key KeyOf(const detail::Listener& l) { return {l.call, l.objectId, l.callable.get()}; }
 
   RoundEvents() = default;
-  void Add(const std::type_info& type, const detail::Listener& listener);
+  void Add(const std::type_info& type, const detail::Listener& listener, const std::shared_ptr<void>& owned);
   void Remove(const std::type_info& type, const detail::Listener& listener);
   Entry* Find(const std::type_info& type);
   const Entry* Find(const std::type_info& type) const;
   /// Puts a new chain in place; the old one stays alive while a raise may still walk it.
   void Retire(std::shared_ptr<const Chain> old);
 
+  /// The chain of `type` found without the cache, and remembered in it; nullptr when nobody
+  /// listens.
+  const Chain* Lookup(const std::type_info& type);
+  static std::size_t CacheIndex(const std::type_info& type) {
+    // type_info objects are laid out next to each other, so the low address bits spread them.
+    return (reinterpret_cast<std::uintptr_t>(&type) >> 4) % kCacheSlots;
+  }
+  /// Counts nested raises; the outermost one releases the chains retired meanwhile.
+  struct RaiseScope {
+    RoundEvents& bus;
+    explicit RaiseScope(RoundEvents& b) : bus(b) { ++bus.raising_; }
+    ~RaiseScope() {
+      if (--bus.raising_ == 0 && !bus.retired_.empty()) bus.ReleaseRetired();
+    }
+  };
+  void ReleaseRetired();
+
   std::vector<Entry> delegates_;
   /// Every registered listener and the event type it is registered for.
-  std::unordered_map<Key, const std::type_info*, KeyHash> delegateLookup_;
+  std::unordered_map<detail::Listener, const std::type_info*, ListenerHash> delegateLookup_;
   int raising_ = 0;
   std::vector<std::shared_ptr<const Chain>> retired_;
+
+  /// A direct-mapped cache of recent lookups (misses included), so a raise finds its chain
+  /// with one compare instead of a walk over every event type. Emptied whenever a chain
+  /// changes.
+  struct CacheSlot {
+    const std::type_info* type = nullptr;
+    const Chain* chain = nullptr;
+  };
+  static constexpr std::size_t kCacheSlots = 64;
+  std::array<CacheSlot, kCacheSlots> cache_{};
 
   static inline Static<std::shared_ptr<RoundEvents>> instance_{};
 };

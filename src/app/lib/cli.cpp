@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <random>
 #include <sstream>
 
 #include "app/lib/doc_types.h"
@@ -30,26 +29,6 @@ bool ReadText(const fs::path& p, std::string& out) {
   out = ss.str();
   return !in.bad();
 }
-
-/// A scratch data folder for one `campus run`, removed afterwards, so runs never touch the
-/// player's own data unless --data-dir says so.
-class ScratchDataDir {
- public:
-  ScratchDataDir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / ("campus-run-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
-    std::error_code ec;
-    fs::create_directories(path_, ec);
-  }
-  ~ScratchDataDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 }  // namespace
 
@@ -164,7 +143,7 @@ int Main(int argc, char** argv) {
   std::string runGame, script, runDataDir, analyticsOut;
   bool verbose = false;
   auto* run = app.add_subcommand("run", "run a scenario script against a game and report");
-  run->add_option("GAME", runGame, "game folder (default: the script's `game` line, else the bundled game)");
+  run->add_option("GAME", runGame, "game folder for a script without a `game` line (default: the bundled game)");
   run->add_option("--script", script, "scenario file")->required();
   run->add_option("--data-dir", runDataDir, "data folder for `store file` (default: a scratch folder)");
   run->add_option("--analytics-out", analyticsOut, "append the analytics events to FILE as JSON lines");
@@ -204,15 +183,9 @@ int Main(int argc, char** argv) {
       return ScenarioRunner::kExitError;
     }
     if (verbose) Log::SetEcho(true);
-    std::optional<ScratchDataDir> scratch;
     RunnerOptions options;
     options.game = runGame;
-    if (runDataDir.empty()) {
-      scratch.emplace();
-      options.dataDir = scratch->path();
-    } else {
-      options.dataDir = runDataDir;
-    }
+    options.dataDir = runDataDir;
     if (!analyticsOut.empty()) options.analyticsOut = fs::path(analyticsOut);
     int status;
     {

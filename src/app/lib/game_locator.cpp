@@ -1,5 +1,6 @@
 #include "app/lib/game_locator.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace campus::app {
@@ -39,7 +40,11 @@ std::vector<fs::path> BundledGameCandidates() {
     out.push_back(exeDir.parent_path() / "share" / "campus" / "content" / "campus");
   }
   if (fs::path root = SourceTreeRoot(); !root.empty()) out.push_back(root / "content" / "campus");
-  return out;
+  // Keep the first of equal places (a build folder inside the source tree finds it twice).
+  std::vector<fs::path> unique;
+  for (fs::path& p : out)
+    if (std::find(unique.begin(), unique.end(), p.lexically_normal()) == unique.end()) unique.push_back(p.lexically_normal());
+  return unique;
 }
 
 std::optional<fs::path> FindBundledGame(std::vector<fs::path>* tried) {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <cmath>
 #include <map>
+#include <random>
+#include <unistd.h>
 #include <ostream>
 
 #include "app/lib/analytics_bridge.h"
@@ -158,11 +160,25 @@ const char* const kHelp =
 // ---------------------------------------------------------------------------------------------
 
 struct ScenarioRunner::Impl {
-  Impl(RunnerOptions o, std::ostream& os) : options(std::move(o)), out(os), logCursor(Log::Size()) {}
+  Impl(RunnerOptions o, std::ostream& os) : options(std::move(o)), out(os), logCursor(Log::Size()) {
+    if (options.dataDir.empty()) {
+      // A run never touches the player's own data unless told where it lies.
+      std::random_device rd;
+      scratchDir = std::filesystem::temp_directory_path() /
+                   ("campus-run-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+      std::error_code ec;
+      std::filesystem::create_directories(scratchDir, ec);
+      options.dataDir = scratchDir;
+    }
+  }
 
   ~Impl() {
     // The engine goes first: its scene provider holds the game.
     engine.reset();
+    if (!scratchDir.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(scratchDir, ec);
+    }
   }
 
   enum class R { Ok, Pass, Fail, Error, Skip };
@@ -178,6 +194,7 @@ struct ScenarioRunner::Impl {
 
   RunnerOptions options;
   std::ostream& out;
+  std::filesystem::path scratchDir;  // the data folder made for this run, if any
 
   // Set-up chosen before the start.
   std::string gameName;
@@ -258,6 +275,7 @@ struct ScenarioRunner::Impl {
       store = MakeMemoryStore();
     }
     engine = std::make_unique<Engine>(std::move(store));
+    engine->persistentDataPath = options.dataDir.string();
     if (seed) engine->device.Seed(*seed);
     game->Install(*engine);
     if (options.analyticsOut) SetAnalyticsOutput(*options.analyticsOut);
@@ -379,7 +397,7 @@ struct ScenarioRunner::Impl {
       if (engine) return Err("store must be chosen before the game starts");
       std::filesystem::path p(c[2]);
       fileStore = true;
-      storePath = p.is_absolute() || options.dataDir.empty() ? p : options.dataDir / p;
+      storePath = p.is_absolute() ? p : options.dataDir / p;
       return R::Ok;
     }
     return Err("usage: store memory | store file PATH");
@@ -520,6 +538,14 @@ struct ScenarioRunner::Impl {
     if (c.dry) return R::Ok;
     Object* target = OnNode(n, *type);
     if (!target) return Err("no " + type->name + " on " + c[1]);
+    // A component's own enabled flag is not a reflected field: it goes through SetEnabled so the
+    // component gets its Enabled/Disabled events, as in a scene binding.
+    if (auto* comp = dynamic_cast<Component*>(target); comp && field == "enabled") {
+      const json j = v.ToJson();
+      if (!j.is_boolean()) return Err("enabled: expected true or false, got " + j.dump());
+      comp->SetEnabled(j.get<bool>());
+      return R::Ok;
+    }
     const FieldInfo* f = target->GetType().FindField(field);
     if (!f) return Err(target->GetType().name + " has no field " + field);
     NodeTreeResolver refs = Resolver();
@@ -815,15 +841,21 @@ struct ScenarioRunner::Impl {
     TRY(ParseArgValue(c, 5, want));
     TRY(Need(c));
     if (c.dry) return R::Ok;
-    if (type != &SceneNode::StaticType() && !type->FindField(field))
+    const bool enabledFlag = field == "enabled" && type->IsA(Component::StaticType());
+    if (type != &SceneNode::StaticType() && !enabledFlag && !type->FindField(field))
       return Err(type->name + " has no field " + field);
     SceneNode* n = Node(c[2]);
     if (!n) return Check(false, "no node at " + c[2]);
     Object* target = OnNode(n, *type);
     if (!target) return Check(false, "no " + type->name + " on " + c[2]);
-    const FieldInfo* f = target->GetType().FindField(field);
-    if (!f) return Err(target->GetType().name + " has no field " + field);
-    const json actual = f->codec->ToJson(f->address(target));
+    json actual;
+    if (enabledFlag && !target->GetType().FindField(field)) {
+      actual = static_cast<Component*>(target)->enabled();
+    } else {
+      const FieldInfo* f = target->GetType().FindField(field);
+      if (!f) return Err(target->GetType().name + " has no field " + field);
+      actual = f->codec->ToJson(f->address(target));
+    }
     bool holds = false;
     TRY(CompareJson(actual, op, want, kFieldTolerance, holds));
     return Check(holds, FormatJson(actual));

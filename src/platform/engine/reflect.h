@@ -3,7 +3,9 @@
 // That one description serves the scene loader, Instantiate, InvokeLater, SendNamedMessage,
 // SceneEvent, tween callbacks, button bindings, the scenario runner and the state dump.
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -272,19 +274,25 @@ template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> : PlainClone<T> {
   static std::string Name() { return "int"; }
   static bool Decode(T& v, const json& j, RefResolver&, DecodeError& err) {
-    if (j.is_number_integer()) {
-      v = static_cast<T>(j.get<long long>());
-      return true;
+    // A value the field cannot hold is an error, never a silent wrap-around.
+    constexpr double lo = static_cast<double>(std::numeric_limits<T>::lowest());
+    constexpr double hi = static_cast<double>(std::numeric_limits<T>::max());
+    bool whole = j.is_number_integer() || (j.is_number_float() && j.get<double>() == std::floor(j.get<double>()));
+    if (!whole) {
+      err.reason = "expected a whole number, got " + j.dump();
+      return false;
     }
-    if (j.is_number_float()) {
-      double d = j.get<double>();
-      if (d == static_cast<double>(static_cast<long long>(d))) {
-        v = static_cast<T>(d);
-        return true;
-      }
+    bool fits = j.is_number_unsigned() ? static_cast<double>(j.get<unsigned long long>()) <= hi
+                                        : (j.get<double>() >= lo && j.get<double>() <= hi);
+    if (!fits) {
+      err.reason = j.dump() + " is out of range (" + std::to_string(std::numeric_limits<T>::lowest()) + " to " +
+                   std::to_string(std::numeric_limits<T>::max()) + ")";
+      return false;
     }
-    err.reason = "expected a whole number, got " + j.dump();
-    return false;
+    if (j.is_number_unsigned()) v = static_cast<T>(j.get<unsigned long long>());
+    else if (j.is_number_integer()) v = static_cast<T>(j.get<long long>());
+    else v = static_cast<T>(j.get<double>());
+    return true;
   }
   static json Encode(const T& v) { return v; }
 };

@@ -1,5 +1,6 @@
 #include "platform/physics/physics_world.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -110,6 +111,22 @@ bool Near(const btTransform& a, const btTransform& b) {
          std::abs(std::abs(a.getRotation().dot(b.getRotation())) - 1.f) < 1e-6f;
 }
 
+// Whether two placed convex shapes overlap (touching counts). Bullet keeps a sphere's or
+// capsule's radius, and a thin skin of a box, as its margin around a core; GJK on the cores
+// answers without computing a penetration depth, which triggers do not need.
+bool Overlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb) {
+  btVector3 guess = tb.getOrigin() - ta.getOrigin();
+  if (guess.length2() < 1e-12f) guess = btVector3(1, 0, 0);
+  btGjkEpaSolver2::sResults result;
+  if (!btGjkEpaSolver2::Distance(&a, ta, &b, tb, guess, result)) return true;  // the cores meet
+  return result.distance <= a.getMargin() + b.getMargin();
+}
+
+bool Overlap(const btCollisionObject& a, const btCollisionObject& b) {
+  return Overlap(*static_cast<const btConvexShape*>(a.getCollisionShape()), a.getWorldTransform(),
+                 *static_cast<const btConvexShape*>(b.getCollisionShape()), b.getWorldTransform());
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -168,6 +185,9 @@ struct PhysicsWorld::Impl {
 
   Impl() {
     queryBroadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    // Leaves of moving colliders are stretched ahead of their motion by their own half size, so
+    // a walking character re-enters the tree every few steps instead of every step.
+    queryBroadphase.setVelocityPrediction(1.f);
     // Placements are pushed by this class only when they change; static objects stay put.
     query.setForceUpdateAllAabbs(false);
     sim.setForceUpdateAllAabbs(false);
@@ -455,7 +475,27 @@ struct PhysicsWorld::Impl {
   // --- the step
 
   void SyncColliders(bool includeDynamicParts) {
+    // Every step visits every collider and its node, and the time goes into fetching them from
+    // memory: asking for the entries, colliders and nodes a few iterations ahead lets those
+    // fetches overlap instead of queueing one after the other. (Written out in the loop: GCC
+    // drops prefetches that reach the loop through an inlined helper.)
+    constexpr std::size_t kEntryAhead = 12, kColliderAhead = 8, kNodeAhead = 4;
     for (std::size_t i = 0; i < entries.size();) {
+      const std::size_t n = entries.size();
+      if (i + kEntryAhead < n) {
+        const char* ahead = reinterpret_cast<const char*>(entries[i + kEntryAhead].get());
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 64);
+      }
+      if (i + kColliderAhead < n)
+        if (const Collider* ahead = entries[i + kColliderAhead]->collider.Get()) __builtin_prefetch(ahead);
+      if (i + kNodeAhead < n)
+        if (const Collider* ahead = entries[i + kNodeAhead]->collider.Get())
+          if (const char* node = reinterpret_cast<const char*>(ahead->node())) {
+            __builtin_prefetch(node);
+            __builtin_prefetch(node + 64);
+            __builtin_prefetch(node + 128);
+          }
       Entry& e = *entries[i];
       Collider* c = e.collider.Get();
       if (!c || !c->node()) {
@@ -542,21 +582,17 @@ struct PhysicsWorld::Impl {
   }
 
   std::vector<physics_detail::TriggerPairs<Collider>::Touch> DetectTouches() {
+    // The broadphase keeps the pairs whose bounds overlap and that the pair filter lets through;
+    // each is then tested on the shapes themselves.
     query.computeOverlappingPairs();
-    btDispatcher* dispatcher = query.getDispatcher();
-    // Fresh contact points every step: a trigger reports what overlaps now, not what did.
-    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) dispatcher->getManifoldByIndexInternal(i)->clearManifold();
-    dispatcher->dispatchAllCollisionPairs(queryBroadphase.getOverlappingPairCache(), query.getDispatchInfo(), dispatcher);
+    const btBroadphasePairArray& candidates = queryBroadphase.getOverlappingPairCache()->getOverlappingPairArray();
     std::vector<physics_detail::TriggerPairs<Collider>::Touch> touches;
-    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
-      btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-      bool touching = false;
-      for (int p = 0; p < m->getNumContacts() && !touching; ++p) touching = m->getContactPoint(p).getDistance() <= 0;
-      if (!touching) continue;
-      auto* a = static_cast<Entry*>(m->getBody0()->getUserPointer());
-      auto* b = static_cast<Entry*>(m->getBody1()->getUserPointer());
-      if (!a || !b) continue;
-      touches.push_back({a->key, b->key, a->collider, b->collider});
+    for (int i = 0; i < candidates.size(); ++i) {
+      const auto* oa = static_cast<const btCollisionObject*>(candidates[i].m_pProxy0->m_clientObject);
+      const auto* ob = static_cast<const btCollisionObject*>(candidates[i].m_pProxy1->m_clientObject);
+      auto* a = static_cast<Entry*>(oa->getUserPointer());
+      auto* b = static_cast<Entry*>(ob->getUserPointer());
+      if (a && b && Overlap(*oa, *ob)) touches.push_back({a->key, b->key, a->collider, b->collider});
     }
     return touches;
   }
@@ -693,37 +729,34 @@ void PhysicsWorld::SyncTransforms() { impl_->SyncColliders(true); }
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, int layerMask,
                                                    bool hitTriggers) {
   Impl& w = *impl_;
-  btSphereShape shape(std::max(0.f, radius));
-  btCollisionObject probe;
-  probe.setCollisionShape(&shape);
-  probe.setWorldTransform(BtFrame(center, glm::quat(1.f, 0.f, 0.f, 0.f)));
-
-  struct Collect final : btCollisionWorld::ContactResultCallback {
+  btSphereShape probe(std::max(0.f, radius));
+  btTransform at = BtFrame(center, glm::quat(1.f, 0.f, 0.f, 0.f));
+  struct Collect final : btBroadphaseAabbCallback {
     const Impl* world;
-    const btCollisionObject* probe;
+    const btSphereShape* probe;
+    const btTransform* at;
     int mask;
     bool triggers;
     std::vector<const Impl::Entry*> hits;
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-      auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-      return o != probe && world->Accepts(static_cast<const Impl::Entry*>(o->getUserPointer()), mask, triggers);
-    }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
-                             const btCollisionObjectWrapper* b, int, int) override {
-      if (cp.getDistance() > 0) return 0;
-      const btCollisionObject* other = a->getCollisionObject() == probe ? b->getCollisionObject() : a->getCollisionObject();
-      hits.push_back(static_cast<const Impl::Entry*>(other->getUserPointer()));
-      return 0;
+    bool process(const btBroadphaseProxy* proxy) override {
+      const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      const auto* e = static_cast<const Impl::Entry*>(o->getUserPointer());
+      if (world->Accepts(e, mask, triggers) && Overlap(*probe, *at, *static_cast<const btConvexShape*>(o->getCollisionShape()),
+                                                       o->getWorldTransform()))
+        hits.push_back(e);
+      return true;
     }
   } collect;
   collect.world = &w;
   collect.probe = &probe;
+  collect.at = &at;
   collect.mask = layerMask;
   collect.triggers = hitTriggers;
-  w.query.contactTest(&probe, collect);
+  btVector3 lo, hi;
+  probe.getAabb(at, lo, hi);
+  w.queryBroadphase.aabbTest(lo, hi, collect);
 
   std::sort(collect.hits.begin(), collect.hits.end(), [](auto* x, auto* y) { return x->key < y->key; });
-  collect.hits.erase(std::unique(collect.hits.begin(), collect.hits.end()), collect.hits.end());
   std::vector<Collider*> out;
   out.reserve(collect.hits.size());
   for (const Impl::Entry* e : collect.hits)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -28,11 +29,12 @@ TEST(GameLocator, ContentDirVariableComesFirst) {
   EXPECT_EQ(*found, dir / "campus");
 }
 
-TEST(GameLocator, CandidatesEndWithTheSourceTree) {
+TEST(GameLocator, CandidatesIncludeTheSourceTreeOnce) {
   ::unsetenv("CAMPUS_CONTENT_DIR");
   auto candidates = BundledGameCandidates();
   ASSERT_FALSE(candidates.empty());
-  EXPECT_EQ(candidates.back(), SourceTreeRoot() / "content" / "campus");
+  const fs::path sourceGame = (SourceTreeRoot() / "content" / "campus").lexically_normal();
+  EXPECT_EQ(std::count(candidates.begin(), candidates.end(), sourceGame), 1);
   EXPECT_EQ(candidates.front(), ExecutableDir() / "content" / "campus");
 }
 

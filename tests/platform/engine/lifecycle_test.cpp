@@ -298,3 +298,36 @@ TEST(ReflectionTest, EnumNamesWithExplicitValues) {
 }
 
 }  // namespace
+
+namespace {
+struct NoRefs : campus::RefResolver {
+  campus::Object* ResolvePath(const std::string&, std::string& r) override { return r = "none", nullptr; }
+  campus::Object* ResolveAsset(const std::string&, std::string& r) override { return r = "none", nullptr; }
+};
+
+TEST(ReflectionTest, WholeNumberFieldsRefuseValuesTheyCannotHold) {
+  NoRefs refs;
+  struct Case {
+    const char* json;
+    bool ok;
+    int value;
+    const char* reason;
+  } cases[] = {
+      {"42", true, 42, ""},
+      {"-7.0", true, -7, ""},
+      {"2147483647", true, 2147483647, ""},
+      {"1.5", false, 0, "expected a whole number, got 1.5"},
+      {"1e10", false, 0, "10000000000.0 is out of range (-2147483648 to 2147483647)"},
+      {"18446744073709551615", false, 0, "18446744073709551615 is out of range (-2147483648 to 2147483647)"},
+      {"\"3\"", false, 0, "expected a whole number, got \"3\""},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    int v = 0;
+    campus::DecodeError err;
+    EXPECT_EQ(campus::Codec<int>::Decode(v, campus::json::parse(c.json), refs, err), c.ok);
+    if (c.ok) EXPECT_EQ(v, c.value);
+    else EXPECT_EQ(err.reason, c.reason);
+  }
+}
+}  // namespace

@@ -1,0 +1,970 @@
+#!/usr/bin/env python3
+"""Builds the bundled game content/campus from the compact tables in campus_tables.py.
+
+    python3 content/tools/make_campus.py            # writes content/campus/
+    python3 content/tools/make_campus.py --check    # exits 1 when the files on disk differ
+
+The scene files are what the game loads; this script only keeps the large main scene
+consistent (marker i is mission i + 1, stage controller i is mission i + 1, every enemy reports
+its death to its own mission, the README's tables match the scene). Edit the tables, run the
+script, commit both.
+
+For content work against a build that lacks some component types, --types FILE (the output of
+`campus doc-types`) with --out DIR writes a copy without the components, fields and scene-event
+calls that build does not know, and lists what it left out.
+"""
+
+import argparse
+import json
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import campus_tables as T  # noqa: E402
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+GAME_DIR = os.path.join(ROOT, "content", "campus")
+
+# --- small builders -------------------------------------------------------------------------
+
+
+def node(name, components=None, children=None, position=None, rotation=None, active=True, tag=None,
+         layer=None, scale=None):
+    n = {"name": name}
+    if tag is not None:
+        n["tag"] = tag
+    if layer is not None:
+        n["layer"] = layer
+    if not active:
+        n["active"] = False
+    if position is not None:
+        n["position"] = [float(v) for v in position]
+    if rotation is not None:
+        n["rotation"] = [float(v) for v in rotation]
+    if scale is not None:
+        n["scale"] = [float(v) for v in scale]
+    if components:
+        n["components"] = components
+    if children:
+        n["children"] = children
+    return n
+
+
+def comp(type_name, **fields):
+    c = {"type": type_name}
+    c.update(fields)
+    return c
+
+
+def call(target, op, arg=None):
+    c = {"target": target, "op": op}
+    if arg is not None:
+        c["arg"] = arg
+    return c
+
+
+def label(text, name="Label", color=None):
+    fields = {"text": text}
+    if color:
+        fields["color"] = color
+    return node(name, [comp("TextLabel", **fields)], layer="UI")
+
+
+def button(name, text, on_click, active=True, extra=None, interactable=True):
+    """A pressable UI button; its first child carries the readable label."""
+    comps = [comp("ButtonWidget", interactable=interactable, onClick=on_click)]
+    if extra:
+        comps = extra + comps
+    return node(name, comps, [label(text)], active=active, layer="UI")
+
+
+def text_node(name, text, active=True):
+    return node(name, [comp("TextLabel", text=text)], active=active, layer="UI")
+
+
+def panel(name, children, active=True, components=None):
+    return node(name, components, children, active=active, layer="UI")
+
+
+HUD = "/Canvas:gameUIController"
+LEVEL = "/World/Systems/LevelController:gameController"
+TIMER = "/World/Systems/LevelController/Countdown:timeController"
+MARKERS = "/World/Missions/Markers:missionSelect"
+STAGES = "/World/Missions/Stages"
+TRIGGERS = "/World/Missions/Triggers"
+DIALOGUE = "/World/Systems/Dialogue:dialouges_script"
+PLAYER = "/World/PlayerRig/Player"
+GOAL = "/Canvas/Goal:TextLabel"
+FLOW = "/Flow:mainSceneFlow"
+MENU = "/Menu/Main:mainMenu"
+
+
+def mission_path(m):
+    return "%s/M%02d" % (STAGES, m)
+
+
+def trigger_path(m, name):
+    return "%s/M%02d/%s" % (TRIGGERS, m, name)
+
+
+# --- manifest ---------------------------------------------------------------------------------
+
+
+def manifest():
+    return {
+        "format": "campus-game/1",
+        "packageIdentifier": "com.example.campus",
+        "version": "1.0.0",
+        "scenes": ["scenes/loading.json", "scenes/main.json"],
+        "layers": T.LAYERS,
+        "assets": {
+            "sounds": {k: {"length": v} for k, v in T.SOUNDS.items()},
+            "sprites": {k: {"size": list(v)} for k, v in T.SPRITES.items()},
+            "materials": {k: {"color": v} for k, v in T.MATERIALS.items()},
+            "mixers": T.MIXERS,
+            "animators": T.ANIMATORS,
+        },
+    }
+
+
+# --- loading scene ----------------------------------------------------------------------------
+
+
+def loading_scene():
+    return {
+        "format": "campus-scene/1",
+        "name": "loading",
+        "nodes": [
+            node("Loading", [comp("nextSceneLoad", delay_to_load=T.LOADING_DELAY)]),
+            node("Camera", [comp("Camera", fieldOfView=60)], tag="MainCamera", position=[0, 1, -10]),
+            panel("Canvas", children=[
+                node("Backdrop", [comp("ImageWidget", sprite="sprite:loadingBackdrop")], layer="UI"),
+                node("Logo", [comp("ImageWidget", sprite="sprite:logo")], layer="UI"),
+                text_node("Title", "Hollowbrook Academy"),
+                text_node("Status", "Loading..."),
+                text_node("Tip", T.LOADING_TIP),
+            ]),
+        ],
+    }
+
+
+# --- characters -------------------------------------------------------------------------------
+
+
+def sensor(radius, tags, bubble=True):
+    """The detection sphere of an AI character. The greeting bubble is the first child of the
+    sphere's first child; the bubble's own first child carries its text."""
+    children = []
+    if bubble:
+        children = [node("BubbleAnchor", children=[
+            node("TalkBar", children=[text_node("Text", "")], active=False, layer="UI",
+                 position=[0, 2.2, 0])])]
+    return node("Sensor", [comp("AIDetectionSphere", radius=float(radius), tagsToDetect=tags)], children)
+
+
+def ai_character(name, position, faction, *, health, damage, aggressive=False, route=None,
+                 on_dead=None, on_hurt=None, mission_enemy=False, rotation=None, active=True, chase=2.2,
+                 patrol=0.6):
+    team, gender = faction
+    ai = comp("AIController", maxHealth=health, currentHealth=float(health),
+              agressiveAtFirstSight=aggressive, patrolSpeed=patrol, chaseSpeed=chase,
+              attackDistance=1.0, attackCooldown=1.5, attackDamage=damage)
+    if route:
+        ai["pathArea"] = "/World/Routes/%s:WaypointArea" % route
+    if on_dead:
+        ai["onDead"] = on_dead
+    if on_hurt:
+        ai["onReceiveDamage"] = on_hurt
+    comps = [ai, comp("AnimatorHandle", controller="anim:student")]
+    if T.USE_FACTION_SCRIPTS:
+        comps.append(comp("factionScript", typeTeam_=team, gender_=gender, radiusNearby=6,
+                          ignoreMissionFighter=mission_enemy))
+    # Mission enemies also see a player that stands in some bystander's greeting bubble.
+    tags = ["Player", "DummyPlayer"] if mission_enemy else ["Player"]
+    radius = T.ENEMY_SENSOR_RADIUS if mission_enemy else T.BYSTANDER_SENSOR_RADIUS
+    return node(name, comps, [sensor(radius, tags)], position=position,
+                rotation=rotation, active=active, tag="Enemy", layer="Characters")
+
+
+def player_rig():
+    weapons = [node(w, [comp("MeshRenderer", materials=["material:" + m])], active=False)
+               for w, m in T.WEAPON_MODELS]
+    player = node("Player", [
+        comp("ThirdPersonController", maxHealth=T.PLAYER_HEALTH, currentHealth=float(T.PLAYER_HEALTH),
+             walkSpeed=3.0, sprintSpeed=6.0, attackAngle=360.0, attackRecovery=0.5),
+        comp("MeleeInput"),
+        comp("MeleeManager", defaultDamage=T.PLAYER_FIST_DAMAGE, defaultRange=1.2),
+        comp("LockOn", tagsToDetect=["Enemy"], range=10.0),
+        comp("ItemManager"),
+        comp("AnimatorHandle", controller="anim:player"),
+        comp("playerTriggers"),
+    ], [
+        node("WeaponHolder", [
+            comp("MeleeWeapon", damageValue=18, staminaCost=15.0, defenseRate=80, defenseRange=90.0,
+                 defenseId=1, range=1.5),
+            comp("currentWeapon"),
+        ], weapons, position=[0.3, 1.1, 0.2]),
+        node("Body", [comp("MeshRenderer", materials=["material:uniform"])]),
+    ], tag="Player", layer="Player", position=T.START_LOCATIONS[0][1])
+    return node("PlayerRig", [
+        comp("playerGameManager", currentPlayer=PLAYER,
+             transLocations="/World/StartLocations",
+             miniMapIcons="/World/MapIcons", miniMap2="/Canvas/MiniMap/Icons",
+             b_attack1="/Canvas/Controls/Attack:ImageWidget", b_attack2="/Canvas/Controls/HeavyAttack:ImageWidget",
+             s_attack1="sprite:attack", s_attack2="sprite:heavy",
+             s_attack1_sword="sprite:attackArmed", s_attack2_sword="sprite:heavyArmed",
+             weaponList=[]),
+    ], [player])
+
+
+# --- missions ---------------------------------------------------------------------------------
+
+
+def goal(text):
+    return call(GOAL, "SetText", "Goal: " + text)
+
+
+def stage(kind, trigger=None, enemies=None, cut_end=False, cut_start=False, starters=None):
+    s = {"enum_v": kind, "enemyParent": enemies, "Trigger": trigger,
+         "cutscene_start": cut_start, "cutscene_end": cut_end, "starters": starters or []}
+    return s
+
+
+def build_mission(m, spec):
+    """The stage controller of mission m, its enemies (children) and its trigger volumes."""
+    stages = []
+    triggers = []
+    enemy_children = []
+    mpath = mission_path(m)
+    on_dead = [call(mpath + ":levelTransitions", "oneEnemyDown")]
+    for st in spec["stages"]:
+        starters = []
+        if "goal" in st:
+            starters.append(goal(st["goal"]))
+        for extra in st.get("starters", []):
+            if extra[0] == "timer":
+                starters.append(call(TIMER, "startTimerLevel", float(extra[1])))
+            elif extra[0] == "stopTimer":
+                starters.append(call(TIMER, "closeTimerLevel"))
+            elif extra[0] == "finish":
+                starters.append(call(mpath + ":levelTransitions", "nextChunkInit1"))
+            else:
+                raise ValueError("unknown starter %r" % (extra,))
+        if st["kind"] == "trigger":
+            tname = st["trigger"]
+            tpath = trigger_path(m, tname)
+            triggers.append(node(tname, [
+                comp("BoxCollider", isTrigger=True, center=[0.0, 0.0, 0.0], size=list(map(float, st.get("size", T.TRIGGER_SIZE)))),
+                comp("MeshRenderer", materials=["material:beacon" if tname.startswith("zee") else "material:floorMark"]),
+            ], [text_node("Sign", st["sign"])], position=st["at"], active=False, tag="trigger", layer="Triggers"))
+            stages.append(stage("trigger", trigger=tpath, cut_end=st.get("talk", False), starters=starters))
+        elif st["kind"] in ("kill", "wave"):
+            group = st.get("group")
+            people = []
+            for e in st["enemies"]:
+                name, pos, faction = e[0], e[1], e[2]
+                hp = e[3] if len(e) > 3 else T.ENEMY_HEALTH
+                people.append(ai_character(name, pos, T.FACTIONS[faction]["team"], health=hp,
+                                           damage=T.ENEMY_DAMAGE, aggressive=st.get("aggressive", False),
+                                           on_dead=on_dead, mission_enemy=True,
+                                           rotation=[0, e[4] if len(e) > 4 else 180, 0]))
+            if group is None:
+                # Kill stage counting the stage controller's own children: the enemies.
+                enemy_children.extend(people)
+                for p in people:
+                    if not st.get("aggressive", False):
+                        starters.append(call("%s/%s:AIController" % (mpath, p["name"]), "SetAgressive", True))
+                stages.append(stage("enemyCount", starters=starters))
+            else:
+                gpath = "%s/%s" % (mpath, group)
+                enemy_children.append(node(group, children=people, active=not st.get("hidden", False)))
+                pre = []
+                if st.get("hidden", False):
+                    pre.append(call(gpath, "SetActive", True))
+                for p in people:
+                    if not st.get("aggressive", False):
+                        pre.append(call("%s/%s:AIController" % (gpath, p["name"]), "SetAgressive", True))
+                stages.append(stage("enemyCountInTransformOpt", enemies=gpath, starters=pre + starters))
+        elif st["kind"] == "none":
+            stages.append(stage("none", starters=starters))
+        else:
+            raise ValueError("mission %d: unknown stage kind %r" % (m, st["kind"]))
+    # A stage volume must not hold a place where the player may stand when it is switched on
+    # (its marker, the fresh start, the fallback at the origin): it would fire at once.
+    spots = [spec["marker"][1], T.START_LOCATIONS[0][1], [0, 0, 0]]
+    for st in spec["stages"]:
+        if st["kind"] != "trigger":
+            continue
+        half = [v / 2.0 for v in st.get("size", T.TRIGGER_SIZE)]
+        for p in spots:
+            if all(abs(p[i] - st["at"][i]) <= half[i] for i in range(3)):
+                raise ValueError("mission %d: trigger %s holds %s" % (m, st["trigger"], p))
+    if any(c["name"] in [t["name"] for t in triggers] for c in enemy_children):
+        raise ValueError("mission %d: a trigger and an enemy share a name" % m)
+    ctrl = node("M%02d" % m, [comp("levelTransitions", levelC={"levelChunks": stages})],
+                enemy_children, active=False)
+    trig_group = node("M%02d" % m, children=triggers)
+    return ctrl, trig_group
+
+
+def marker(m, spec):
+    place = spec["marker"]
+    return node("M%02d" % m, [
+        comp("BoxCollider", isTrigger=True, center=[0.0, 0.0, 0.0], size=[3.0, 4.0, 3.0]),
+        comp("MeshRenderer", materials=["material:markerGlow"]),
+    ], [text_node("Sign", "Mission %d: %s (%s). Step in to start." % (m, spec["title"], place[0]))],
+        position=place[1], tag="mission", layer="Triggers")
+
+
+# --- the world ----------------------------------------------------------------------------------
+
+
+def routes():
+    out = []
+    for name, points in T.ROUTES.items():
+        wps = []
+        for i, p in enumerate(points):
+            if isinstance(p, dict):
+                subs = [node("Sub%d" % (j + 1), position=[sp[0] - p["at"][0], sp[1] - p["at"][1], sp[2] - p["at"][2]])
+                        for j, sp in enumerate(p["subs"])]
+                wps.append(node("WP%d" % (i + 1), children=subs, position=p["at"]))
+            else:
+                wps.append(node("WP%d" % (i + 1), position=p))
+        out.append(node(name, [comp("WaypointArea")], wps))
+    return node("Routes", children=out)
+
+
+def bystanders():
+    groups = []
+    for faction_key, members in T.BYSTANDERS.items():
+        f = T.FACTIONS[faction_key]
+        group = "/World/People/" + f["node"]
+        people = []
+        for name, pos, route, gender in members:
+            # A hurt bystander calls its faction (guards: the whole security team) to its side.
+            if not T.USE_FACTION_SCRIPTS:
+                hurt = None
+            elif faction_key == "security":
+                hurt = [call(group + ":guardingSystem", "alertAllGuards")]
+            else:
+                hurt = [call("%s/%s:factionScript" % (group, name), "callMyNearbyBrothers")]
+            people.append(ai_character(name, pos, f["team"] if gender is None else (f["team"][0], gender),
+                                       health=T.BYSTANDER_HEALTH, damage=T.ENEMY_DAMAGE, route=route,
+                                       on_hurt=hurt))
+        comps = None
+        if T.USE_FACTION_SCRIPTS and faction_key == "security":
+            comps = [comp("guardingSystem", allGuards=group)]
+        groups.append(node(f["node"], comps, people))
+    return node("People", children=groups)
+
+
+def environment():
+    buildings = []
+    for name, pos, size in T.BUILDINGS:
+        buildings.append(node(name, [comp("MeshRenderer", materials=["material:" + T.BUILDING_MATERIAL.get(name, "brick")])],
+                              position=pos, scale=size, layer="Environment"))
+    return node("Environment", [comp("Light", color="#FFF4E0", intensity=1.1)], [
+        node("Ground", [comp("MeshRenderer", materials=["material:grass"])], scale=[260, 1, 260], layer="Environment"),
+        node("Buildings", children=buildings),
+    ])
+
+
+def landmarks():
+    return node("Landmarks", children=[node(name, position=pos) for name, pos, _ in T.LANDMARKS])
+
+
+def map_icons():
+    return node("MapIcons", children=[
+        node(name.replace(" ", "").replace("'", ""), [comp("MapIcon", icon="sprite:landmarkIcon")], position=pos)
+        for name, pos, _ in T.LANDMARKS], active=False)
+
+
+def dialogue_holders():
+    holders = []
+    for m in range(1, 15):
+        chunks = [{"dialouges": [{"player": who, "dialouge": text} for who, text in chunk]}
+                  for chunk in T.CONVERSATIONS[m]]
+        holders.append(node("M%02d" % m, [comp("dialoguesSimplePerMission", ALL={"story_chunks": chunks})]))
+    return node("Story", children=holders)
+
+
+def systems():
+    level_table = [{"time": T.MISSIONS[m - 1].get("time", T.DEFAULT_LEVEL_TIME),
+                    "description": T.MISSIONS[m - 1]["objective"]} for m in range(1, 16)]
+    return node("Systems", children=[
+        node("LevelController", [
+            comp("gameController", MODE_LEVELS=1, bgSound="/Audio/Music:SoundEmitter", soundVol=0.7,
+                 soundsList=["sound:fail", "sound:win"], finalSoundAS="/Audio/Jingle:SoundEmitter",
+                 buttonSound="/Audio/Click:SoundEmitter", failedPanel="/Canvas/FailedPanel",
+                 pauseBtn="/Canvas/PauseButton", miniMap="/Canvas/MiniMap", LD=[{"lData": level_table}]),
+        ], [node("Countdown", [comp("timeController", start=False, timerUI="/Canvas/Timer")])]),
+        node("Dialogue", [comp("dialouges_script",
+                               allDialougesActorObject="/World/Story",
+                               objectivePanel="/Canvas/DialogueBox",
+                               messageText="/Canvas/DialogueBox/Message:TextLabel",
+                               dialT1="/Canvas/DialogueBox/Line:TextLabel",
+                               MainNameOnDial="/Canvas/DialogueBox/Speaker:TextLabel",
+                               characterList=[{"indexRender": i, "name": n} for i, n in enumerate(T.SPEAKER_NAMES)],
+                               typeSpeed=T.TYPE_SPEED,
+                               AiTalk=[{"Name": n, "TalkAnswers": a} for n, a in T.SMALL_TALK],
+                               Talk="/Canvas/Talk", Skip="/Canvas/StopTalking", TalkText="/Canvas/TalkQuestions",
+                               Sit="/Canvas/Sit", Player=PLAYER)]),
+    ])
+
+
+def effects():
+    return node("Effects", [comp("particlesManager", missionParticles="/World/Effects/MissionColumn",
+                                 tParticles="/World/Effects/Beacon",
+                                 miniMarkerIcon1="/World/Effects/TargetIcon:MapIcon")], [
+        node("MissionColumn", [comp("ParticleEffect", loop=True, duration=3.0)], active=False),
+        node("Beacon", [comp("ParticleEffect", loop=True, duration=2.0)], active=False),
+        node("TargetIcon", [comp("MapIcon", icon="sprite:targetIcon", shown=False)], active=False),
+        node("MarkerIcon", [comp("MapIcon", icon="sprite:missionIcon")]),
+    ])
+
+
+def world():
+    ctrls, trigs = [], []
+    for m, spec in enumerate(T.MISSIONS, start=1):
+        c, t = build_mission(m, spec)
+        ctrls.append(c)
+        trigs.append(t)
+    return node("World", children=[
+        systems(),
+        node("MainCamera", [comp("Camera", fieldOfView=60, farClipPlane=500)], tag="MainCamera",
+             position=[0, 6, 66], rotation=[20, 180, 0]),
+        player_rig(),
+        node("StartLocations", children=[node(n, position=p, rotation=[0, r, 0]) for n, p, r in
+                                         [(s[0], s[1], s[2]) for s in T.START_LOCATIONS]]),
+        landmarks(),
+        map_icons(),
+        node("Missions", children=[
+            node("Markers", [comp("missionSelect", missionCanvas="/Canvas/MissionOffer",
+                                  missionFailedCanvas="/Canvas/Panels/MissionFailed", pausebtn="/Canvas/PauseButton",
+                                  miniMap="/Canvas/MiniMap",
+                                  missionDetail="/Canvas/MissionOffer/Title:TextLabel",
+                                  missionReward="/Canvas/MissionOffer/Reward:TextLabel",
+                                  markerUGMAP="/World/Effects/MarkerIcon")],
+                 [marker(m, spec) for m, spec in enumerate(T.MISSIONS, start=1)]),
+            node("Stages", [comp("level_completer_multi", bOPT_=False, bOPT_Level=1)], ctrls),
+            node("Triggers", children=trigs),
+        ]),
+        dialogue_holders(),
+        routes(),
+        bystanders(),
+        effects(),
+    ])
+
+
+# --- the HUD ----------------------------------------------------------------------------------
+
+
+def hud():
+    p = PLAYER
+    controls = panel("Controls", [
+        button("Attack", "Attack", [call(p + ":ThirdPersonController", "WeakAttack")],
+               extra=[comp("ImageWidget", sprite="sprite:attack")]),
+        button("HeavyAttack", "Heavy attack", [call(p + ":ThirdPersonController", "StrongAttack")],
+               extra=[comp("ImageWidget", sprite="sprite:heavy")]),
+        button("Jump", "Jump", [call(p + ":ThirdPersonController", "Jump")]),
+        button("LockOn", "Lock on", [call(p + ":LockOn", "ToggleLockOn")]),
+        button("Map", "Map", [call(HUD, "MapButton")]),
+    ])
+    continue_goal = goal("find the next mission marker (look for \"Mission N\" signs)")
+    return node("Canvas", [
+        comp("gameUIController", timeText="/Canvas/Timer/Seconds:TextLabel", GP_things=["/Canvas/Controls"],
+             PauseMenu_things=["/Canvas/MapView"], panels="/Canvas/Panels", orderPause=0, orderPass=1,
+             objectivePanel="/Canvas/ObjectivePanel", objectiveText="/Canvas/ObjectivePanel/Text:TextLabel",
+             miniMap="/Canvas/MiniMap", pauseBtn="/Canvas/PauseButton", startFromObjective=False,
+             PausePanel="/Canvas/PausePanel", miniScript="/Canvas/MiniMap:MinimapView",
+             TextFailMessage="/Canvas/FailedPanel/TextFailedMessage",
+             RewardText="/Canvas/Panels/MissionComplete/Reward:TextLabel",
+             MissionEndText="/Canvas/Panels/MissionComplete/Title:TextLabel",
+             actionButton="/Canvas/Action"),
+    ], [
+        text_node("Goal", "Goal: find a mission marker (look for \"Mission N\" signs)"),
+        controls,
+        button("PauseButton", "Pause", [call(HUD, "pauseButton")]),
+        node("MiniMap", [comp("MinimapView")], [node("Icons", active=False, layer="UI")], layer="UI"),
+        button("Action", "Use", [call(p + ":MeleeInput", "Tap", "action")], active=False),
+        panel("Timer", [text_node("Caption", "Time left:"), text_node("Seconds", "")], active=False),
+        panel("ObjectivePanel", [text_node("Text", ""), button("OK", "OK", [call(HUD, "OK")])], active=False),
+        panel("PausePanel", [
+            text_node("Heading", "Paused"),
+            text_node("Cash", "0"),
+            button("Resume", "Resume", [call(HUD, "resumeButtonPausePanel")]),
+            button("Inventory", "Inventory", [call("/Canvas/PausePanel:ui_new_pause", "inventoryButton"),
+                                              call("/Canvas/PausePanel:ui_new_pause", "panelShow", 0)]),
+            button("MainMenu", "Main menu", [call("/Canvas/PausePanel:ui_new_pause", "MainMenuButton")]),
+            node("Finger", [comp("ImageWidget", sprite="sprite:finger")], active=False, layer="UI"),
+            node("Backdrop", [comp("ImageWidget", sprite="sprite:pauseBackdrop")], layer="UI"),
+            panel("SubPanels", [
+                panel("Inventory", [text_node("Heading", "Inventory"), text_node("Empty", "Your bag is empty."),
+                                    button("Close", "Close", [call("/Canvas/PausePanel:ui_new_pause", "panelHideAll")])]),
+            ]),
+        ], active=False, components=[comp("ui_new_pause", Panels="/Canvas/PausePanel/SubPanels",
+                                          bg="/Canvas/PausePanel/Backdrop",
+                                          myCash="/Canvas/PausePanel/Cash:TextLabel",
+                                          fingerObject="/Canvas/PausePanel/Finger")]),
+        panel("MapView", [text_node("Heading", "Campus map"),
+                          button("Close", "Close map", [call(HUD, "resumeButton")])], active=False),
+        panel("Panels", [
+            panel("Spare", [], active=False),
+            panel("MissionComplete", [
+                text_node("Heading", "Mission complete!"),
+                text_node("Title", ""),
+                text_node("RewardCaption", "Reward:"),
+                text_node("Reward", ""),
+                button("Continue", "Continue", [call(HUD, "openWorld_missionComplete"), continue_goal]),
+            ], active=False),
+            panel("MissionFailed", [
+                text_node("Heading", "Mission failed"),
+                text_node("Hint", "The mission waits for you at its marker."),
+                button("Continue", "Continue", [call(HUD, "openWorld_missionFailed"), continue_goal]),
+                button("MainMenu", "Main menu", [call(HUD, "openWorld_missionFailed_andToMain")]),
+            ], active=False),
+            panel("ConfirmMainMenu", [
+                text_node("Question", "Leave for the main menu? Your place is saved."),
+                button("Yes", "Yes", [call(HUD, "confirmationToMain_yes")]),
+                button("No", "No", [call(HUD, "confirmationToMain_no")]),
+            ], active=False),
+        ]),
+        panel("FailedPanel", [
+            text_node("Heading", "You are down!"),
+            text_node("TextFailedMessage", ""),
+            button("Restart", "Try again", [call(HUD, "restartButton")]),
+            button("MainMenu", "Main menu", [call("/Canvas/PausePanel:ui_new_pause", "MainMenuButton_FAILED")]),
+        ], active=False),
+        panel("MissionOffer", [
+            text_node("Heading", "New mission"),
+            text_node("Title", ""),
+            text_node("RewardCaption", "Reward:"),
+            text_node("Reward", ""),
+            button("Accept", "Accept", [call(MARKERS, "missionYesButton", True)]),
+            button("Decline", "Not now", [call(MARKERS, "missionNoButton"), call("/Canvas/MissionOffer", "SetActive", False)]),
+        ], active=False),
+        panel("DialogueBox", [
+            text_node("Speaker", ""),
+            text_node("Line", ""),
+            text_node("Message", ""),
+            button("Next", "Next", [call(DIALOGUE, "skipText")]),
+        ], active=False),
+        button("Talk", "Talk", [call(DIALOGUE, "isTalking")], active=False),
+        button("StopTalking", "Stop talking", [call(DIALOGUE, "isTalking")], active=False),
+        panel("TalkQuestions", [button("Q%d" % (i + 1), q, [call(DIALOGUE, "TalkAnswers_", i + 1)])
+                                for i, q in enumerate(T.SMALL_TALK_QUESTIONS)], active=False),
+        button("Sit", "Sit", [call(DIALOGUE, "isSit_Stand")], active=False),
+    ], layer="UI")
+
+
+# --- the menu ---------------------------------------------------------------------------------
+
+
+def menu():
+    rows = [button("Row%02d" % m, "%d. %s" % (m, spec["title"]),
+                   [call("/Menu/Missions:missionSelection_UI", "selectionMissions", m - 1)])
+            for m, spec in enumerate(T.MISSIONS, start=1)]
+    # Row i carries its TextLabel on child 0 (the label), which the list rewrites.
+    show = lambda path, on: call(path, "SetActive", on)  # noqa: E731
+    return node("Menu", children=[
+        panel("Main", [
+            text_node("Title", "Hollowbrook Academy"),
+            text_node("Subtitle", "A new student. Six factions. One vice principal with a plan."),
+            button("Play", "Play", [call(MENU, "playButtonSound"), call(MENU, "playButton")]),
+            button("Missions", "Missions", [call(MENU, "playButtonSound"), call(MENU, "OpenMission"),
+                                            show("/Menu/Missions", True), show("/Menu/Main", False)]),
+            button("Settings", "Settings", [call(MENU, "playButtonSound"), call(MENU, "ButtonSettings"),
+                                            show("/Menu/Settings", True)]),
+            button("MoreGames", "More games", [call(MENU, "ButtonMoreGames")]),
+            button("Rate", "Rate us", [call(MENU, "ButtonRate")]),
+            button("Exit", "Exit", [call(MENU, "ButtonExit")]),
+            panel("Social", [
+                button("Video", "Our videos", [call(MENU, "SoicalMediaButtonClick", 0)]),
+                button("Page", "Our page", [call(MENU, "SoicalMediaButtonClick", 1)]),
+                button("Posts", "Our posts", [call(MENU, "SoicalMediaButtonClick", 2)]),
+            ]),
+            panel("ExitPanel", [
+                text_node("Question", "Quit Hollowbrook Academy?"),
+                button("Yes", "Yes, quit", [call(MENU, "ButtonYes_Exit")]),
+                button("No", "No", [call(MENU, "ButtonNo_Exit")]),
+            ], active=False),
+            panel("MoreGamesPanel", [
+                text_node("Question", "Open our other games in the browser?"),
+                button("Yes", "Yes", [call(MENU, "ButtonYes_MoreGames")]),
+                button("No", "No", [show("/Menu/Main/MoreGamesPanel", False)]),
+            ], active=False),
+            panel("LoadingPanel", [text_node("Text", "Loading...")], active=False),
+        ], components=[comp("mainMenu", loadingPanel="/Menu/Main/LoadingPanel", gameplayObjects="/World",
+                            PanelExit="/Menu/Main/ExitPanel", PanelMoreGames="/Menu/Main/MoreGamesPanel",
+                            buttonSound="/Audio/Click:SoundEmitter", MoreGamesURL=T.MORE_GAMES_URL,
+                            I_Music="/Menu/Settings/Music:ImageWidget", I_Sound="/Menu/Settings/Sound:ImageWidget",
+                            S_MusicOff="sprite:musicOff", S_SoundOff="sprite:soundOff",
+                            masterMixer="mixer:master", ControllerMixer="mixer:character")]),
+        panel("Missions", [
+            text_node("Heading", "Missions"),
+            text_node("Cash", "0"),
+            panel("Rows", rows),
+            text_node("Title", ""),
+            text_node("Detail", ""),
+            button("TryAgain", "Play this mission", [call("/Menu/Missions:missionSelection_UI", "TryAgainButton")]),
+            button("Back", "Back", [show("/Menu/Main", True), show("/Menu/Missions", False)]),
+        ], active=False, components=[comp("missionSelection_UI", contentLevels="/Menu/Missions/Rows",
+                                          missionTitle="/Menu/Missions/Title:TextLabel",
+                                          missionDetail="/Menu/Missions/Detail:TextLabel",
+                                          myCash="/Menu/Missions/Cash:TextLabel")]),
+        panel("Settings", [
+            text_node("Heading", "Settings"),
+            button("Music", "Music on/off", [call(MENU, "music")], extra=[comp("ImageWidget", sprite="sprite:musicOn")]),
+            button("Sound", "Sound effects on/off", [call(MENU, "soundFX")], extra=[comp("ImageWidget", sprite="sprite:soundOn")]),
+            button("EraseAll", "Erase all progress", [show("/Menu/Settings/ConfirmErase", True)]),
+            panel("ConfirmErase", [
+                text_node("Question", "Erase every mission, all cash and all purchases?"),
+                button("Yes", "Yes, erase everything", [call(MENU, "buttonDeleteALL")]),
+                button("No", "No", [show("/Menu/Settings/ConfirmErase", False)]),
+            ], active=False),
+            button("Back", "Back", [show("/Menu/Settings", False)]),
+        ], active=False),
+        node("CameraShots", [comp("cameraTransitionsMainMenu", time=5.0)], [
+            node("Shot%d" % (i + 1), [comp("Camera", fieldOfView=50)], position=pos, rotation=rot, tag="MainCamera")
+            for i, (pos, rot) in enumerate(T.MENU_SHOTS)]),
+    ], layer="UI")
+
+
+def audio():
+    return node("Audio", [comp("soundFxHits", AS_HIT="/Audio/Hit:SoundEmitter", AS_HURT="/Audio/Hurt:SoundEmitter",
+                               AS_ALARM_FX="/Audio/Alarm:SoundEmitter", clipsHit=["sound:hit", "sound:hit2"],
+                               clipsHurt=["sound:hurt", "sound:hurt2"])], [
+        node("Music", [comp("SoundEmitter", clip="sound:music", loop=True, playOnAwake=True, volume=0.7,
+                            outputMixer="mixer:master")]),
+        node("Jingle", [comp("SoundEmitter", playOnAwake=False, outputMixer="mixer:master")]),
+        node("Click", [comp("SoundEmitter", clip="sound:click", playOnAwake=False, outputMixer="mixer:master")]),
+        node("Hit", [comp("SoundEmitter", clip="sound:hit", playOnAwake=False, outputMixer="mixer:character")]),
+        node("Hurt", [comp("SoundEmitter", clip="sound:hurt", playOnAwake=False, outputMixer="mixer:character")]),
+        node("Alarm", [comp("SoundEmitter", clip="sound:alarm", playOnAwake=False, loop=True, outputMixer="mixer:master")]),
+    ])
+
+
+def main_scene():
+    return {
+        "format": "campus-scene/1",
+        "name": "main",
+        "nodes": [
+            # The flow comes first: it chooses menu or world before anything else starts.
+            node("Flow", [comp("mainSceneFlow", environment="/Environment", lp="/Flow/LoadingPanel",
+                               S_MAINMENU={"arrayThings": ["/Menu"], "eventThingsON": [], "eventThingsOFF": []},
+                               S_GAMEPLAY={"arrayThings": ["/World", "/Canvas"], "eventThingsON": [],
+                                           "eventThingsOFF": []})],
+                 [panel("LoadingPanel", [text_node("Text", "Loading...")])]),
+            # The catalogue serves the menu's mission list and the open world alike.
+            node("Catalogue", [comp("missionDescriptions", missions_descriptions=[
+                {"reward": s["reward"], "title": s["title"], "description": s["description"]} for s in T.MISSIONS])]),
+            audio(),
+            environment(),
+            menu(),
+            world(),
+            hud(),
+        ],
+    }
+
+
+# --- README -----------------------------------------------------------------------------------
+
+
+def readme():
+    L = []
+    L.append("# Hollowbrook Academy: the bundled game\n")
+    L.append("`content/campus` is the game `scripts/run` plays. Its scene files are generated by")
+    L.append("`content/tools/make_campus.py` from the tables in `content/tools/campus_tables.py`;")
+    L.append("edit the tables, run the script, commit both.\n")
+    L.append("## Story\n")
+    L.append(T.STORY + "\n")
+    L.append("## Scenes\n")
+    L.append("| build index | file | what |")
+    L.append("|---|---|---|")
+    L.append("| 0 | `scenes/loading.json` | loading screen: first-run set-up, then the main scene after %g s |" % T.LOADING_DELAY)
+    L.append("| 1 | `scenes/main.json` | main menu (`/Menu`) and open world (`/World`, HUD `/Canvas`), switched by `/Flow` |\n")
+    L.append("## Map\n")
+    L.append("World units are metres; x points east, z points north, the ground is y = 0. Landmarks are the")
+    L.append("children of `/World/Landmarks`, each named as below.\n")
+    L.append("| landmark | position (x, y, z) | what is there |")
+    L.append("|---|---|---|")
+    for name, pos, what in T.LANDMARKS:
+        L.append("| %s | (%g, %g, %g) | %s |" % (name, pos[0], pos[1], pos[2], what))
+    L.append("")
+    L.append("A fresh game starts at the %s, %s. Without a saved place the player stands at the Quad." %
+             (T.START_LOCATIONS[0][0], "(%g, %g, %g)" % tuple(T.START_LOCATIONS[0][1])))
+    L.append("")
+    L.append("## Factions\n")
+    L.append("| faction | where | speakers | team |")
+    L.append("|---|---|---|---|")
+    for key in T.FACTION_ORDER:
+        f = T.FACTIONS[key]
+        L.append("| %s | %s | %s | `%s` |" % (f["title"], f["where"], f["speakers"], f["team"][0]))
+    L.append("")
+    L.append("Bystanders patrol the routes under `/World/Routes` and fight back when hit; mission enemies")
+    L.append("stand still until their mission's fight begins. Enemies have %d health and hit for %d; the player"
+             % (T.ENEMY_HEALTH, T.ENEMY_DAMAGE))
+    L.append("has %d health and punches for %d (a bought weapon hits for 18), so three punches win a duel.\n"
+             % (T.PLAYER_HEALTH, T.PLAYER_FIST_DAMAGE))
+    L.append("## Missions\n")
+    L.append("| # | title | reward | marker | stages | timed |")
+    L.append("|---|---|---|---|---|---|")
+    for m, s in enumerate(T.MISSIONS, start=1):
+        parts = []
+        for st in s["stages"]:
+            if st["kind"] == "trigger":
+                parts.append("reach `%s`" % st["trigger"])
+            elif st["kind"] in ("kill", "wave"):
+                parts.append("beat %d" % len(st["enemies"]))
+            elif st["kind"] == "none":
+                parts.append("finish")
+        timed = "%d s" % s["timer"] if "timer" in s else ""
+        L.append("| %d | %s | %d | %s | %s | %s |" % (m, s["title"], s["reward"], s["marker"][0], ", ".join(parts), timed))
+    L.append("")
+    for m, s in enumerate(T.MISSIONS, start=1):
+        L.append("%d. **%s** (%d): %s%s" % (m, s["title"], s["reward"], s["description"],
+                                            (" *Stand-in:* " + s["standin"]) if "standin" in s else ""))
+    L.append("")
+    L.append("## Where things are in the main scene\n")
+    for line in T.README_PATHS:
+        L.append("- " + line)
+    L.append("")
+    return "\n".join(L)
+
+
+# --- the every-mission scenario ---------------------------------------------------------------
+
+
+def all_missions_scenario(first=4):
+    """A scenario that plays missions `first` to 15 from their markers, one launch each (so the
+    player starts every mission at full health), then the wrap to a new game after mission 15."""
+    S = []
+    w = S.append
+    w("# Generated by content/tools/make_campus.py from its tables; do not edit by hand.")
+    w("# Every mission from %d to 15 is played from its marker as a person would: accept, read the" % first)
+    w("# conversations, walk into each stage's volume, fight each group. The cash grows by each")
+    w("# mission's reward; after mission 15 no marker is armed, and the next launch wraps to mission 1.")
+    w("needs type nextSceneLoad mainSceneFlow mainMenu playerGameManager")
+    w("frames 1")
+    cash = sum(s["reward"] for s in T.MISSIONS[:first - 1])
+    charm = max(0, first - 2)
+    w("setkey CASH %d" % cash)
+    w("setkey cpe_charm %d" % charm)
+    for m in range(first, 16):
+        spec = T.MISSIONS[m - 1]
+        chunks = T.CONVERSATIONS.get(m, [])
+        w("")
+        w("# Mission %d: %s" % (m, spec["title"]))
+        w("setkey CURRENTLEVEL1 %d" % m)
+        w("setkey OPENLEVELS %d" % m)
+        w("relaunch")
+        w("wait 2.1")
+        w("press /Menu/Main/Play")
+        w("wait 1")
+        w("enter /World/Missions/Markers/M%02d" % m)
+        w("frames 2")
+        w('expect text /Canvas/MissionOffer/Title "%s"' % spec["title"])
+        w('expect text /Canvas/MissionOffer/Reward "%d"' % spec["reward"])
+        w("press /Canvas/MissionOffer/Accept")
+        w("leave /World/Missions/Markers/M%02d" % m)
+        chunk = 0
+
+        def talk(chunk):
+            if chunk >= len(chunks):
+                w("frames 2")
+                w("expect visible /Canvas/DialogueBox false")
+                return
+            w('expect text /Canvas/DialogueBox/Speaker "%s:"' % T.SPEAKER_NAMES[_speaker_value(chunks[chunk][0][0])])
+            for _ in chunks[chunk]:
+                w("wait 1.5")
+                w("press /Canvas/DialogueBox/Next")
+            w("frames 1")
+            w("expect visible /Canvas/DialogueBox false")
+
+        talk(chunk)
+        chunk += 1
+        for i, st in enumerate(spec["stages"]):
+            if "goal" in st:
+                w("wait 0.2")
+                w('expect text /Canvas/Goal "Goal: %s"' % st["goal"])
+            if st["kind"] == "trigger":
+                w("enter %s" % trigger_path(m, st["trigger"]))
+                w("frames 3")
+                w("expect active %s false" % trigger_path(m, st["trigger"]))
+                if st.get("talk"):
+                    talk(chunk)
+                    chunk += 1
+            elif st["kind"] in ("kill", "wave"):
+                base = mission_path(m) + ("/" + st["group"] if st.get("group") else "")
+                w("wait 2.5")
+                hits = max(-(-(e[3] if len(e) > 3 else T.ENEMY_HEALTH) // T.PLAYER_FIST_DAMAGE) for e in st["enemies"])
+                for h in range(hits):
+                    w("press /Canvas/Controls/Attack")
+                    w("wait 0.6")
+                for e in st["enemies"]:
+                    w("expect field %s/%s AIController.isDead == true" % (base, e[0]))
+            if "timer" in spec and i == 0:
+                w("expect visible /Canvas/Timer true")
+        cash += spec["reward"]
+        w("wait 2.7")
+        if "timer" in spec:
+            w("expect visible /Canvas/Timer false")
+        w("expect key CASH == %d" % cash)
+        w("expect key OPENLEVELS == %d" % (m + 1))
+        w("expect key cpe_charm == %d" % (charm + 1))
+        charm += 1
+        w('expect text /Canvas/Panels/MissionComplete/Title "%s"' % spec["title"])
+        w("press /Canvas/Panels/MissionComplete/Continue")
+        w("frames 1")
+        w("expect key CURRENTLEVEL1 == %d" % (m + 1))
+        if m < 15:
+            w("expect active /World/Missions/Markers/M%02d true" % (m + 1))
+    w("")
+    w("# Past the last mission: no marker is armed; the next launch starts over at mission 1.")
+    for m in range(1, 16):
+        w("expect active /World/Missions/Markers/M%02d false" % m)
+    w("relaunch")
+    w("wait 2.1")
+    w("press /Menu/Main/Play")
+    w("wait 1")
+    w("expect key CURRENTLEVEL1 == 1")
+    w("expect key CASH == %d" % cash)
+    w('expect text /Canvas/DialogueBox/Speaker "Dana:"')
+    w("expect position %s %g %g %g" % ((PLAYER,) + tuple(T.START_LOCATIONS[0][1])))
+    return "\n".join(S) + "\n"
+
+
+def _speaker_value(name):
+    order = ["", "player", "nerd1", "bully1", "bully2", "bullyGirl", "preppiesFemale", "preppiesMale",
+             "sportsFemale", "sportsMale", "villain", "guard", "info", "seniorGirl1", "char1_female"]
+    return order.index(name)
+
+
+# --- output -----------------------------------------------------------------------------------
+
+
+def dump(obj):
+    return json.dumps(obj, indent=1, ensure_ascii=False) + "\n"
+
+
+def parse_types(path):
+    """Type name -> set of field names, from `campus doc-types` output."""
+    types = {}
+    current = None
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            m = re.match(r"^### `([^`]+)`", line)
+            if m:
+                current = m.group(1)
+                types[current] = set()
+                continue
+            m = re.match(r"^\| `([^`]+)` \|", line)
+            if m and current:
+                types[current].add(m.group(1))
+    return types
+
+
+def strip_unknown(doc, types, where, notes):
+    """Drops components, fields and event calls that the build described by `types` lacks."""
+    def target_ok(t):
+        if not isinstance(t, str) or ":" not in t:
+            return True
+        return t.rsplit(":", 1)[1] in types
+
+    def clean_value(v):
+        if isinstance(v, list):
+            if v and all(isinstance(x, dict) and "target" in x and "op" in x for x in v):
+                kept = [x for x in v if target_ok(x["target"])]
+                for x in v:
+                    if not target_ok(x["target"]):
+                        notes.add("call %s.%s" % (x["target"], x["op"]))
+                return kept
+            return [clean_value(x) for x in v]
+        if isinstance(v, dict):
+            return {k: clean_value(x) for k, x in v.items()}
+        if isinstance(v, str) and v.startswith("/") and ":" in v and not target_ok(v):
+            notes.add("reference %s" % v)
+            return None
+        return v
+
+    def walk(n):
+        kept = []
+        for c in n.get("components", []):
+            t = c["type"]
+            if t not in types:
+                notes.add("component %s" % t)
+                continue
+            out = {"type": t}
+            for k, v in c.items():
+                if k == "type":
+                    continue
+                if k != "enabled" and k not in types[t]:
+                    notes.add("field %s.%s" % (t, k))
+                    continue
+                out[k] = clean_value(v)
+            kept.append(out)
+        if "components" in n:
+            n["components"] = kept
+        for ch in n.get("children", []):
+            walk(ch)
+
+    for n in doc["nodes"]:
+        walk(n)
+    return doc
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--check", action="store_true", help="compare with the files on disk instead of writing")
+    ap.add_argument("--out", default=GAME_DIR, help="game folder to write (default content/campus)")
+    ap.add_argument("--types", help="`campus doc-types` output: leave out what that build lacks")
+    args = ap.parse_args()
+
+    files = {
+        "game.json": dump(manifest()),
+        "scenes/loading.json": loading_scene(),
+        "scenes/main.json": main_scene(),
+        "README.md": readme(),
+        "resources/AnalyticsData.json": json.dumps(T.ANALYTICS_DATA, indent=2) + "\n",
+    }
+    scenario = os.path.join(ROOT, "tests", "scenarios", "campus", "all_missions.scn")
+    if args.types:
+        types = parse_types(args.types)
+        notes = set()
+        for k in ("scenes/loading.json", "scenes/main.json"):
+            files[k] = strip_unknown(files[k], types, k, notes)
+        for n in sorted(notes):
+            print("left out: " + n, file=sys.stderr)
+        if "nextSceneLoad" not in types:
+            # Nothing would leave the loading screen: open the copy on the main scene.
+            m = manifest()
+            m["scenes"] = ["scenes/main.json", "scenes/loading.json"]
+            files["game.json"] = dump(m)
+            print("left out: the loading screen (the copy starts on the main scene)", file=sys.stderr)
+    for k in ("scenes/loading.json", "scenes/main.json"):
+        files[k] = dump(files[k])
+
+    outputs = [(os.path.join(args.out, rel), text) for rel, text in files.items()]
+    if not args.types:
+        outputs.append((scenario, all_missions_scenario()))
+    status = 0
+    for path, text in outputs:
+        if args.check:
+            try:
+                with open(path, encoding="utf-8") as f:
+                    if f.read() != text:
+                        print("out of date: " + path, file=sys.stderr)
+                        status = 1
+            except FileNotFoundError:
+                print("missing: " + path, file=sys.stderr)
+                status = 1
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
