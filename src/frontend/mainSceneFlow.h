@@ -27,7 +27,7 @@ class mainSceneFlow : public campus::Component, public sceneFlowLink, public loa
   CAMPUS_TYPE(mainSceneFlow, campus::Component)
 
  public:
-  /// Build indices of the loading screen and of the main scene.
+  /// Build index of the loading screen.
   static constexpr int loadingSceneIndex = 0;
   /// Game seconds after creation at which the loading panel is hidden.
   static constexpr double panelHideDelay = 1.0;

@@ -1,6 +1,8 @@
 // The loading screen and the main scene flow: first-run initialisation, the delayed load, the
 // choice between menu and world, and every reload with its flags, panel and clean-up.
+#include "core/gameUIController.h"
 #include "core/playerPrefz.h"
+#include "platform/packages/minimap.h"
 #include "frontend/frontend_fixture.h"
 #include "platform/engine/log.h"
 
@@ -203,6 +205,19 @@ TEST_F(SceneFlowTest, TheCoreReachesTheFlowThroughItsLink) {
   e.Tick(fronttest::kFrame);
   EXPECT_TRUE(statics_::bd_mainMenuFirst.get());
   EXPECT_TRUE(s.menuRoot->activeSelf());
+}
+
+TEST_F(SceneFlowTest, BeforeAReloadThePlayerIsSavedAndTheMinimapShrinks) {
+  Boot();
+  SceneNode* hud = e.CreateNode("Hud");
+  auto* view = hud->AddComponent<MinimapView>();
+  hud->AddComponent<gameUIController>()->miniScript = view;
+  view->ShowFullScreen();
+  rec.clear();
+  s.flow->commonBeforeRestart();
+  EXPECT_FALSE(view->fullScreen);
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"funcSaveLoc"}));
+  EXPECT_FALSE(e.loadPending()) << "saving alone reloads nothing";
 }
 
 TEST_F(SceneFlowTest, ReloadsWithoutThePlayerManagerOrCrossPromotionStillHappen) {
