@@ -1,7 +1,7 @@
 #include "rounds/round_events.h"
 
-#include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace campus::rounds {
 
@@ -43,7 +43,11 @@ const RoundEvents::Chain* RoundEvents::Lookup(const std::type_info& type) {
   return chain;
 }
 
-void RoundEvents::ReleaseRetired() { retired_.clear(); }
+void RoundEvents::ReleaseRetired() {
+  // Moved out first: destroying a callable may run code that uses the bus again.
+  std::vector<std::shared_ptr<const Chain>> doomed;
+  doomed.swap(retired_);
+}
 
 void RoundEvents::Add(const std::type_info& type, const detail::Listener& listener,
                       const std::shared_ptr<void>& owned) {
