@@ -148,7 +148,7 @@ TEST_F(SceneFlowTest, ShowingTheWorldAppliesTheCharacterChoice) {
 // Each reload: the flags it leaves, the scene it opens on and the cross-promotion calls after it.
 struct ReloadCase {
   const char* name;
-  void (mainSceneFlow::*reload)();
+  const char* reload;  // the reload operation, called by name as a scene binding calls it
   bool playAfter;       // playGameBoolz once the reloaded scene is up
   bool menuFirstAfter;  // bd_mainMenuFirst
   bool opensOnWorld;
@@ -168,7 +168,8 @@ TEST_P(ReloadTest, SavesThePlayerShowsThePanelCleansUpAndReloads) {
   const int collections = e.garbageCollections;
   const Ref<mainSceneFlow> before(s.flow);
 
-  (s.flow->*c.reload)();
+  std::string reason;
+  ASSERT_TRUE(InvokeOp(s.flow, c.reload, Arg(), reason)) << reason;
   EXPECT_TRUE(s.loadingPanel->activeSelf());
   EXPECT_EQ(e.unloadUnusedAssetsCalls, unloads + 1);
   EXPECT_EQ(e.garbageCollections, collections + 1);
@@ -191,9 +192,9 @@ TEST_P(ReloadTest, SavesThePlayerShowsThePanelCleansUpAndReloads) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ReloadTest,
-    ::testing::Values(ReloadCase{"restart", &mainSceneFlow::restartGameButton, true, false, true, {"HideIcons"}},
-                      ReloadCase{"toMenu", &mainSceneFlow::mainMenuButton, false, true, false, {}},
-                      ReloadCase{"retry", &mainSceneFlow::restartGameButton_MissionTryAgain, true, false, true,
+    ::testing::Values(ReloadCase{"restart", "restartGameButton", true, false, true, {"HideIcons"}},
+                      ReloadCase{"toMenu", "mainMenuButton", false, true, false, {}},
+                      ReloadCase{"retry", "restartGameButton_MissionTryAgain", true, false, true,
                                  {"HideIcons", "ShowIcons:MainMenu"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
