@@ -19,6 +19,10 @@ LAYERS = ["Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "
 LOADING_DELAY = 2.0
 LOADING_TIP = "Tip: step into a glowing mission marker to be offered its mission."
 MORE_GAMES_URL = "https://games.example.com/hollowbrook"
+VIDEO_CHANNEL_URL = "https://video.example.com/@hollowbrook-games"
+SOCIAL_NETWORK_URL = "https://social.example.com/hollowbrookgames"
+MICROBLOG_URL = "https://microblog.example.com/hollowbrookgames"
+STORE_DETAILS_URL = "https://play.google.com/store/apps/details"
 
 # The faction components (factionScript, guardingSystem) on every AI character and their
 # alarms bound to the characters' damage events; off while the build lacks them.
@@ -115,7 +119,7 @@ MENU_SHOTS = [([0, 12, 90], [15, 180, 0]), ([-30, 8, 0], [10, 90, 0]), ([40, 6, 
 
 # --- factions -----------------------------------------------------------------------------------
 
-FACTION_ORDER = ["bullies", "ravens", "blazers", "circuit", "lotrats", "millstreet", "security"]
+FACTION_ORDER = ["bullies", "ravens", "blazers", "circuit", "lotrats", "millstreet", "security", "vance"]
 FACTIONS = {
     "bullies": {"title": "Brock's bullies", "where": "North Gate", "speakers": "Brock (`bully1`), Dutch (`bully2`), Rae (`bullyGirl`)",
                 "team": ("bullies", "male"), "node": "Bullies"},
@@ -131,32 +135,34 @@ FACTIONS = {
                    "team": ("villain", "male"), "node": "MillStreetCrew"},
     "security": {"title": "Campus Security", "where": "the Quad and the admin building", "speakers": "Campus Security (`guard`)",
                  "team": ("guards", "male"), "node": "Security"},
-    "vance": {"title": "Vice Principal Vance", "where": "Principal's Office", "speakers": "Vance (`villain`)",
+    "vance": {"title": "Vice Principal Vance (the villain)", "where": "Principal's Office", "speakers": "Vance (`villain`)",
               "team": ("villain", "male"), "node": "Vance"},
 }
 
 # Patrol routes: a waypoint is a position, or {"at": position, "subs": [positions]} for a
-# waypoint with sub-points visited in order after it.
+# waypoint with sub-points visited in order after it. Walkers go round and back to the first
+# waypoint; every leg keeps ROUTE_CLEARANCE from the mission markers, stage volumes and enemies.
+ROUTE_CLEARANCE = 5.0
 ROUTES = {
     "GateFence": [[-26, 0, 56], [-12, 0, 56]],
     "GymTrack": [[36, 0, 36], [56, 0, 36], [56, 0, 48], [36, 0, 48]],
-    "LibraryPorch": [[-52, 0, 6], [-32, 0, 6]],
+    "LibraryPorch": [[-52, 0, 0], [-32, 0, 0]],
     "DormYard": [[-58, 0, -24], [-36, 0, -22]],
     "LabYard": [[-26, 0, -56], [-6, 0, -56]],
-    "LotRows": [[54, 0, -58], [78, 0, -58], [78, 0, -36]],
-    "TownLoop": [[18, 0, 118], [50, 0, 118], [50, 0, 140]],
-    "QuadLoop": [{"at": [14, 0, 14], "subs": [[14, 0, -14]]}, {"at": [-14, 0, -14], "subs": [[-14, 0, 14]]}],
+    "LotRows": [[54, 0, -60], [78, 0, -60]],
+    "TownLoop": [[18, 0, 116], [50, 0, 116]],
+    "QuadLoop": [{"at": [-22, 0, -18], "subs": [[-22, 0, 0]]}, [-22, 0, 18]],
 }
 
 # Bystanders by faction: (node name, position, route, gender or None for the faction's default).
 BYSTANDERS = {
     "bullies": [("GateBullyA", [-26, 0, 56], "GateFence", None), ("GateBullyB", [-12, 0, 56], "GateFence", "female")],
     "ravens": [("RavenRunnerA", [36, 0, 36], "GymTrack", None), ("RavenRunnerB", [56, 0, 48], "GymTrack", "female")],
-    "blazers": [("BlazerReader", [-52, 0, 6], "LibraryPorch", "female"), ("BlazerPrefect", [-58, 0, -24], "DormYard", None)],
+    "blazers": [("BlazerReader", [-52, 0, 0], "LibraryPorch", "female"), ("BlazerPrefect", [-58, 0, -24], "DormYard", None)],
     "circuit": [("CircuitTinkerer", [-26, 0, -56], "LabYard", None)],
-    "lotrats": [("LotRatLookout", [54, 0, -58], "LotRows", None)],
-    "millstreet": [("CrewLoiterer", [18, 0, 118], "TownLoop", None)],
-    "security": [("GuardNorth", [14, 0, 14], "QuadLoop", None), ("GuardSouth", [-14, 0, -14], "QuadLoop", "female")],
+    "lotrats": [("LotRatLookout", [54, 0, -60], "LotRows", None)],
+    "millstreet": [("CrewLoiterer", [18, 0, 116], "TownLoop", None)],
+    "security": [("GuardNorth", [-22, 0, 18], "QuadLoop", None), ("GuardSouth", [-22, 0, -18], "QuadLoop", "female")],
 }
 
 # --- missions -----------------------------------------------------------------------------------
@@ -164,11 +170,15 @@ BYSTANDERS = {
 # others are plain), "kill" (the enemies are the stage controller's own children, enemyCount),
 # "wave" (a named group of enemies, enemyCountInTransformOpt; "hidden" groups appear when the
 # stage begins), "none" (ends through its starters). Enemies: (name, position, faction[, health
-# [, facing]]). "talk": reaching the trigger plays the mission's next conversation.
+# [, facing]]); they stand still until their stage begins, then attack ("aggressive" groups
+# attack on sight from the start). "talk": reaching the trigger plays the mission's next
+# conversation. Starters: ("timer",) starts the mission's countdown of "timer" seconds,
+# ("stopTimer",) stops it, ("finish",) passes the mission at once.
 
 MISSIONS = [
     {"title": "First Day", "reward": 100, "marker": ("Bus Stop", [0, 0, 75]),
      "description": "Two of Brock's bullies block North Gate and charge new students a toll. Walk in anyway.",
+     "standin": "the tutorial: a fresh game starts it by itself, Dana's welcome explains the rest.",
      "objective": "Get past the bullies at North Gate.",
      "stages": [
          {"kind": "trigger", "trigger": "zeeNorthGate", "at": [0, 0, 64], "talk": True,
@@ -186,11 +196,11 @@ MISSIONS = [
           "enemies": [("RatTrays", [29, 0, -24.5], "lotrats"), ("RatCash", [31, 0, -24.5], "lotrats"),
                       ("RatLookout", [30, 0, -25.5], "lotrats")]},
      ]},
-    {"title": "Overdue", "reward": 200, "marker": ("Science Lab", [-15, 0, -32]), "timer": 60, "time": 60,
+    {"title": "Overdue", "reward": 200, "marker": ("Science Lab", [-15, 0, -32]), "timer": 60,
      "description": "Milo left his notebook in the library and it closes in one minute. Get it before the doors lock and bring it back to the lab.",
      "objective": "Reach the library before it closes and bring Milo's notebook back.",
      "stages": [
-         {"kind": "trigger", "trigger": "zeeLibraryDoor", "at": [-40, 0, 12], "starters": [("timer", 60)],
+         {"kind": "trigger", "trigger": "zeeLibraryDoor", "at": [-40, 0, 12], "starters": [("timer",)],
           "sign": "Library door: closes soon!", "goal": "reach the library before it closes"},
          {"kind": "trigger", "trigger": "NotebookShelf", "at": [-44, 0, 18], "size": [3, 4, 3],
           "sign": "Reading room shelf: a notebook with a circuit sticker.", "goal": "find Milo's notebook on the shelf"},
@@ -237,12 +247,12 @@ MISSIONS = [
           "enemies": [("LabBullyDutch", [-16, 0, -43.5], "bullies"), ("LabBullyKnox", [-14, 0, -43.5], "bullies"),
                       ("LabBullyRook", [-15, 0, -44.5], "bullies")]},
      ]},
-    {"title": "Bell to Bell", "reward": 600, "marker": ("Gym", [48, 0, 28]), "timer": 45, "time": 45,
+    {"title": "Bell to Bell", "reward": 600, "marker": ("Gym", [48, 0, 28]), "timer": 45,
      "description": "Jordan says you are Ravens material if you can beat the bell from the track to North Gate.",
      "standin": "the foot race, played as timed checkpoints until the race kind exists.",
      "objective": "Run from the track to North Gate before the bell.",
      "stages": [
-         {"kind": "trigger", "trigger": "zeeTrackStart", "at": [46, 0, 38], "starters": [("timer", 45)],
+         {"kind": "trigger", "trigger": "zeeTrackStart", "at": [46, 0, 42], "starters": [("timer",)],
           "sign": "Starting line.", "goal": "run to the starting line on the track"},
          {"kind": "trigger", "trigger": "TrackBend", "at": [22, 0, 54],
           "sign": "The bend behind the gym.", "goal": "round the bend behind the gym"},
@@ -263,7 +273,7 @@ MISSIONS = [
          {"kind": "trigger", "trigger": "zeeMarketSquare", "at": [35, 0, 128], "talk": True,
           "sign": "Market Square.", "goal": "deliver the parcel at Market Square"},
      ]},
-    {"title": "Blazer Gala", "reward": 800, "marker": ("Dorms", [-38, 0, -26]),
+    {"title": "Blazer Gala", "reward": 800, "marker": ("Dorms", [-36, 0, -30]),
      "description": "Preston's own security turned on the Gold Blazers at their gala in the library hall. Beat all four.",
      "objective": "Beat the four guards at the Gold Blazers' gala.",
      "stages": [
@@ -284,14 +294,14 @@ MISSIONS = [
                       ("CrewB", [37, 0, 126], "millstreet"), ("CrewC", [34, 0, 127.5], "millstreet"),
                       ("CrewD", [36, 0, 127.5], "millstreet")]},
      ]},
-    {"title": "Night Drive", "reward": 1000, "marker": ("Parking Lot", [72, 0, -36]), "timer": 75, "time": 75,
+    {"title": "Night Drive", "reward": 1000, "marker": ("Parking Lot", [72, 0, -36]), "timer": 75,
      "description": "Rae lends you the Lot Rats' van: get Milo's evidence to town before Vance's men block the road.",
      "standin": "the car race, played on foot as timed checkpoints until vehicles and the race kind exist.",
      "objective": "Drive from the parking lot to the town line before the road closes.",
      "stages": [
-         {"kind": "trigger", "trigger": "zeeLotGate", "at": [74, 0, -14], "starters": [("timer", 75)],
+         {"kind": "trigger", "trigger": "zeeLotGate", "at": [74, 0, -14], "starters": [("timer",)],
           "sign": "The lot gate.", "goal": "drive out through the lot gate"},
-         {"kind": "trigger", "trigger": "Roundabout", "at": [56, 0, 44],
+         {"kind": "trigger", "trigger": "Roundabout", "at": [64, 0, 44],
           "sign": "The roundabout.", "goal": "take the roundabout"},
          {"kind": "trigger", "trigger": "zeeTownLine", "at": [10, 0, 92],
           "sign": "The town line.", "goal": "reach the town line"},
@@ -451,6 +461,19 @@ CONVERSATIONS = {
          ("player", "Everybody will. The whole school is waiting in the Quad.")],
     ],
 }
+
+README_PLAYING = [
+    "`look` lists what is on screen: texts and buttons with their paths. The current mission's marker",
+    "shows a sign (\"Mission 2: Lunch Line (Cafeteria). Step in to start.\"), a stage's volume shows one",
+    "while it is the goal, and `/Canvas/Goal` always says what to do next.",
+    "`enter PATH` walks into a marker or a stage volume; `press PATH` presses a button (every button's",
+    "first child is its label). Fights: stand next to the enemies (the stage volume is next to them),",
+    "press `/Canvas/Controls/Attack` every 0.6 s; enemies close in once the fight begins.",
+    "A fresh game: loading screen, `press /Menu/Main/Play`, Dana talks (`press /Canvas/DialogueBox/Next`",
+    "per line), `enter /World/Missions/Triggers/M01/zeeNorthGate`, the bullies talk, then three attacks;",
+    "`press /Canvas/Panels/MissionComplete/Continue` arms mission 2 at `/World/Missions/Markers/M02`.",
+    "The scenarios in `tests/scenarios/campus/` play missions 1 to 15 this way.",
+]
 
 README_PATHS = [
     "`/Flow` (`mainSceneFlow`): chooses menu or world; `/Flow/LoadingPanel` is the loading panel.",

@@ -4,6 +4,9 @@
     python3 content/tools/make_campus.py            # writes content/campus/
     python3 content/tools/make_campus.py --check    # exits 1 when the files on disk differ
 
+It also writes tests/scenarios/campus/all_missions.scn, which plays every mission from these
+tables.
+
 The scene files are what the game loads; this script only keeps the large main scene
 consistent (marker i is mission i + 1, stage controller i is mission i + 1, every enemy reports
 its death to its own mission, the README's tables match the scene). Edit the tables, run the
@@ -16,10 +19,12 @@ calls that build does not know, and lists what it left out.
 
 import argparse
 import json
+import math
 import os
 import re
 import sys
 
+sys.dont_write_bytecode = True  # keep content/tools free of caches
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import campus_tables as T  # noqa: E402
 
@@ -64,11 +69,8 @@ def call(target, op, arg=None):
     return c
 
 
-def label(text, name="Label", color=None):
-    fields = {"text": text}
-    if color:
-        fields["color"] = color
-    return node(name, [comp("TextLabel", **fields)], layer="UI")
+def label(text, name="Label"):
+    return node(name, [comp("TextLabel", text=text)], layer="UI")
 
 
 def button(name, text, on_click, active=True, extra=None, interactable=True):
@@ -88,7 +90,6 @@ def panel(name, children, active=True, components=None):
 
 
 HUD = "/Canvas:gameUIController"
-LEVEL = "/World/Systems/LevelController:gameController"
 TIMER = "/World/Systems/LevelController/Countdown:timeController"
 MARKERS = "/World/Missions/Markers:missionSelect"
 STAGES = "/World/Missions/Stages"
@@ -96,7 +97,6 @@ TRIGGERS = "/World/Missions/Triggers"
 DIALOGUE = "/World/Systems/Dialogue:dialouges_script"
 PLAYER = "/World/PlayerRig/Player"
 GOAL = "/Canvas/Goal:TextLabel"
-FLOW = "/Flow:mainSceneFlow"
 MENU = "/Menu/Main:mainMenu"
 
 
@@ -152,20 +152,16 @@ def loading_scene():
 # --- characters -------------------------------------------------------------------------------
 
 
-def sensor(radius, tags, bubble=True):
+def sensor(radius, tags):
     """The detection sphere of an AI character. The greeting bubble is the first child of the
     sphere's first child; the bubble's own first child carries its text."""
-    children = []
-    if bubble:
-        children = [node("BubbleAnchor", children=[
-            node("TalkBar", children=[text_node("Text", "")], active=False, layer="UI",
-                 position=[0, 2.2, 0])])]
-    return node("Sensor", [comp("AIDetectionSphere", radius=float(radius), tagsToDetect=tags)], children)
+    bubble = node("BubbleAnchor", children=[
+        node("TalkBar", children=[text_node("Text", "")], active=False, layer="UI", position=[0, 2.2, 0])])
+    return node("Sensor", [comp("AIDetectionSphere", radius=float(radius), tagsToDetect=tags)], [bubble])
 
 
 def ai_character(name, position, faction, *, health, damage, aggressive=False, route=None,
-                 on_dead=None, on_hurt=None, mission_enemy=False, rotation=None, active=True, chase=2.2,
-                 patrol=0.6):
+                 on_dead=None, on_hurt=None, mission_enemy=False, rotation=None, chase=2.2, patrol=0.6):
     team, gender = faction
     ai = comp("AIController", maxHealth=health, currentHealth=float(health),
               agressiveAtFirstSight=aggressive, patrolSpeed=patrol, chaseSpeed=chase,
@@ -180,11 +176,12 @@ def ai_character(name, position, faction, *, health, damage, aggressive=False, r
     if T.USE_FACTION_SCRIPTS:
         comps.append(comp("factionScript", typeTeam_=team, gender_=gender, radiusNearby=6,
                           ignoreMissionFighter=mission_enemy))
-    # Mission enemies also see a player that stands in some bystander's greeting bubble.
-    tags = ["Player", "DummyPlayer"] if mission_enemy else ["Player"]
+    # A player standing in a greeting bubble is tagged "DummyPlayer"; it is still somebody to
+    # fight (attackers are chosen by aggression, not by tag). "PlayerDummy" (map open) is not.
+    tags = ["Player", "DummyPlayer"]
     radius = T.ENEMY_SENSOR_RADIUS if mission_enemy else T.BYSTANDER_SENSOR_RADIUS
     return node(name, comps, [sensor(radius, tags)], position=position,
-                rotation=rotation, active=active, tag="Enemy", layer="Characters")
+                rotation=rotation, tag="Enemy", layer="Characters")
 
 
 def player_rig():
@@ -201,8 +198,8 @@ def player_rig():
         comp("playerTriggers"),
     ], [
         node("WeaponHolder", [
-            comp("MeleeWeapon", damageValue=18, staminaCost=15.0, defenseRate=80, defenseRange=90.0,
-                 defenseId=1, range=1.5),
+            # The character bridge writes the selected weapon's statistics over these.
+            comp("MeleeWeapon", damageValue=12, staminaCost=20.0, range=1.5),
             comp("currentWeapon"),
         ], weapons, position=[0.3, 1.1, 0.2]),
         node("Body", [comp("MeshRenderer", materials=["material:uniform"])]),
@@ -231,20 +228,20 @@ def stage(kind, trigger=None, enemies=None, cut_end=False, cut_start=False, star
     return s
 
 
-def build_mission(m, spec):
+def build_mission(m, mission):
     """The stage controller of mission m, its enemies (children) and its trigger volumes."""
     stages = []
     triggers = []
     enemy_children = []
     mpath = mission_path(m)
     on_dead = [call(mpath + ":levelTransitions", "oneEnemyDown")]
-    for st in spec["stages"]:
+    for st in mission["stages"]:
         starters = []
         if "goal" in st:
             starters.append(goal(st["goal"]))
         for extra in st.get("starters", []):
             if extra[0] == "timer":
-                starters.append(call(TIMER, "startTimerLevel", float(extra[1])))
+                starters.append(call(TIMER, "startTimerLevel", float(mission["timer"])))
             elif extra[0] == "stopTimer":
                 starters.append(call(TIMER, "closeTimerLevel"))
             elif extra[0] == "finish":
@@ -292,8 +289,8 @@ def build_mission(m, spec):
             raise ValueError("mission %d: unknown stage kind %r" % (m, st["kind"]))
     # A stage volume must not hold a place where the player may stand when it is switched on
     # (its marker, the fresh start, the fallback at the origin): it would fire at once.
-    spots = [spec["marker"][1], T.START_LOCATIONS[0][1], [0, 0, 0]]
-    for st in spec["stages"]:
+    spots = [mission["marker"][1], T.START_LOCATIONS[0][1], [0, 0, 0]]
+    for st in mission["stages"]:
         if st["kind"] != "trigger":
             continue
         half = [v / 2.0 for v in st.get("size", T.TRIGGER_SIZE)]
@@ -308,19 +305,54 @@ def build_mission(m, spec):
     return ctrl, trig_group
 
 
-def marker(m, spec):
-    place = spec["marker"]
+def marker(m, mission):
+    place = mission["marker"]
     return node("M%02d" % m, [
         comp("BoxCollider", isTrigger=True, center=[0.0, 0.0, 0.0], size=[3.0, 4.0, 3.0]),
         comp("MeshRenderer", materials=["material:markerGlow"]),
-    ], [text_node("Sign", "Mission %d: %s (%s). Step in to start." % (m, spec["title"], place[0]))],
+    ], [text_node("Sign", "Mission %d: %s (%s). Step in to start." % (m, mission["title"], place[0]))],
         position=place[1], tag="mission", layer="Triggers")
 
 
 # --- the world ----------------------------------------------------------------------------------
 
 
+def _route_points(route):
+    out = []
+    for p in route:
+        out.extend([p["at"]] + p["subs"] if isinstance(p, dict) else [p])
+    return out
+
+
+def _flat_distance_to_segment(p, a, b):
+    dx, dz = b[0] - a[0], b[2] - a[2]
+    length2 = dx * dx + dz * dz
+    t = 0.0 if length2 == 0 else max(0.0, min(1.0, ((p[0] - a[0]) * dx + (p[2] - a[2]) * dz) / length2))
+    return math.hypot(a[0] + t * dx - p[0], a[2] + t * dz - p[2])
+
+
+def check_routes():
+    """Bystanders walking through a mission would greet, block or join its fight: every leg of
+    every route (the way back to the first waypoint included) keeps clear of the missions."""
+    spots = []
+    for m, mission in enumerate(T.MISSIONS, start=1):
+        spots.append(("mission %d marker" % m, mission["marker"][1]))
+        for st in mission["stages"]:
+            if st["kind"] == "trigger":
+                spots.append(("mission %d %s" % (m, st["trigger"]), st["at"]))
+            for e in st.get("enemies", []):
+                spots.append(("mission %d %s" % (m, e[0]), e[1]))
+    for name, route in T.ROUTES.items():
+        points = _route_points(route)
+        legs = list(zip(points, points[1:] + points[:1]))
+        for what, at in spots:
+            d = min(_flat_distance_to_segment(at, a, b) for a, b in legs)
+            if d < T.ROUTE_CLEARANCE:
+                raise ValueError("route %s passes %.1f m from %s" % (name, d, what))
+
+
 def routes():
+    check_routes()
     out = []
     for name, points in T.ROUTES.items():
         wps = []
@@ -390,7 +422,7 @@ def dialogue_holders():
 
 
 def systems():
-    level_table = [{"time": T.MISSIONS[m - 1].get("time", T.DEFAULT_LEVEL_TIME),
+    level_table = [{"time": T.MISSIONS[m - 1].get("timer", T.DEFAULT_LEVEL_TIME),
                     "description": T.MISSIONS[m - 1]["objective"]} for m in range(1, 16)]
     return node("Systems", children=[
         node("LevelController", [
@@ -426,8 +458,8 @@ def effects():
 
 def world():
     ctrls, trigs = [], []
-    for m, spec in enumerate(T.MISSIONS, start=1):
-        c, t = build_mission(m, spec)
+    for m, mission in enumerate(T.MISSIONS, start=1):
+        c, t = build_mission(m, mission)
         ctrls.append(c)
         trigs.append(t)
     return node("World", children=[
@@ -446,7 +478,7 @@ def world():
                                   missionDetail="/Canvas/MissionOffer/Title:TextLabel",
                                   missionReward="/Canvas/MissionOffer/Reward:TextLabel",
                                   markerUGMAP="/World/Effects/MarkerIcon")],
-                 [marker(m, spec) for m, spec in enumerate(T.MISSIONS, start=1)]),
+                 [marker(m, mission) for m, mission in enumerate(T.MISSIONS, start=1)]),
             node("Stages", [comp("level_completer_multi", bOPT_=False, bOPT_Level=1)], ctrls),
             node("Triggers", children=trigs),
         ]),
@@ -562,11 +594,13 @@ def hud():
 
 
 def menu():
-    rows = [button("Row%02d" % m, "%d. %s" % (m, spec["title"]),
+    rows = [button("Row%02d" % m, "%d. %s" % (m, mission["title"]),
                    [call("/Menu/Missions:missionSelection_UI", "selectionMissions", m - 1)])
-            for m, spec in enumerate(T.MISSIONS, start=1)]
+            for m, mission in enumerate(T.MISSIONS, start=1)]
     # Row i carries its TextLabel on child 0 (the label), which the list rewrites.
-    show = lambda path, on: call(path, "SetActive", on)  # noqa: E731
+
+    def show(path, on):
+        return call(path, "SetActive", on)
     return node("Menu", children=[
         panel("Main", [
             text_node("Title", "Hollowbrook Academy"),
@@ -598,6 +632,8 @@ def menu():
         ], components=[comp("mainMenu", loadingPanel="/Menu/Main/LoadingPanel", gameplayObjects="/World",
                             PanelExit="/Menu/Main/ExitPanel", PanelMoreGames="/Menu/Main/MoreGamesPanel",
                             buttonSound="/Audio/Click:SoundEmitter", MoreGamesURL=T.MORE_GAMES_URL,
+                            videoChannelURL=T.VIDEO_CHANNEL_URL, socialNetworkURL=T.SOCIAL_NETWORK_URL,
+                            microblogURL=T.MICROBLOG_URL, storeDetailsURL=T.STORE_DETAILS_URL,
                             I_Music="/Menu/Settings/Music:ImageWidget", I_Sound="/Menu/Settings/Sound:ImageWidget",
                             S_MusicOff="sprite:musicOff", S_SoundOff="sprite:soundOff",
                             masterMixer="mixer:master", ControllerMixer="mixer:character")]),
@@ -720,12 +756,22 @@ def readme():
             elif st["kind"] == "none":
                 parts.append("finish")
         timed = "%d s" % s["timer"] if "timer" in s else ""
-        L.append("| %d | %s | %d | %s | %s | %s |" % (m, s["title"], s["reward"], s["marker"][0], ", ".join(parts), timed))
+        at = "%s (%g, %g, %g)" % ((s["marker"][0],) + tuple(s["marker"][1]))
+        L.append("| %d | %s | %d | %s | %s | %s |" % (m, s["title"], s["reward"], at, ", ".join(parts), timed))
+    L.append("")
+    L.append("Stages: \"reach\" is a trigger volume (tag `trigger`; a `zee` name gets the beacon and the map")
+    L.append("icon, others are plain), \"beat N\" a kill stage (the mission's own enemies, or a named wave),")
+    L.append("\"finish\" the end of a timed run: the countdown stops and the mission passes. A countdown starts")
+    L.append("with the first stage (mission 3's stops once the notebook is found, the others' at the finish)")
+    L.append("and fails the mission when it runs out; the mission is then offered again at its marker.")
+    L.append("Conversations: one at acceptance, one more at each stage volume marked for talk (missions 1 to 14).")
     L.append("")
     for m, s in enumerate(T.MISSIONS, start=1):
         L.append("%d. **%s** (%d): %s%s" % (m, s["title"], s["reward"], s["description"],
                                             (" *Stand-in:* " + s["standin"]) if "standin" in s else ""))
     L.append("")
+    L.append("## Playing it headless\n")
+    L.append("\n".join(T.README_PLAYING) + "\n")
     L.append("## Where things are in the main scene\n")
     for line in T.README_PATHS:
         L.append("- " + line)
@@ -752,10 +798,10 @@ def all_missions_scenario(first=4):
     w("setkey CASH %d" % cash)
     w("setkey cpe_charm %d" % charm)
     for m in range(first, 16):
-        spec = T.MISSIONS[m - 1]
+        mission = T.MISSIONS[m - 1]
         chunks = T.CONVERSATIONS.get(m, [])
         w("")
-        w("# Mission %d: %s" % (m, spec["title"]))
+        w("# Mission %d: %s" % (m, mission["title"]))
         w("setkey CURRENTLEVEL1 %d" % m)
         w("setkey OPENLEVELS %d" % m)
         w("relaunch")
@@ -764,8 +810,8 @@ def all_missions_scenario(first=4):
         w("wait 1")
         w("enter /World/Missions/Markers/M%02d" % m)
         w("frames 2")
-        w('expect text /Canvas/MissionOffer/Title "%s"' % spec["title"])
-        w('expect text /Canvas/MissionOffer/Reward "%d"' % spec["reward"])
+        w('expect text /Canvas/MissionOffer/Title "%s"' % mission["title"])
+        w('expect text /Canvas/MissionOffer/Reward "%d"' % mission["reward"])
         w("press /Canvas/MissionOffer/Accept")
         w("leave /World/Missions/Markers/M%02d" % m)
         chunk = 0
@@ -784,7 +830,7 @@ def all_missions_scenario(first=4):
 
         talk(chunk)
         chunk += 1
-        for i, st in enumerate(spec["stages"]):
+        for i, st in enumerate(mission["stages"]):
             if "goal" in st:
                 w("wait 0.2")
                 w('expect text /Canvas/Goal "Goal: %s"' % st["goal"])
@@ -804,17 +850,17 @@ def all_missions_scenario(first=4):
                     w("wait 0.6")
                 for e in st["enemies"]:
                     w("expect field %s/%s AIController.isDead == true" % (base, e[0]))
-            if "timer" in spec and i == 0:
+            if "timer" in mission and i == 0:
                 w("expect visible /Canvas/Timer true")
-        cash += spec["reward"]
+        cash += mission["reward"]
         w("wait 2.7")
-        if "timer" in spec:
+        if "timer" in mission:
             w("expect visible /Canvas/Timer false")
         w("expect key CASH == %d" % cash)
         w("expect key OPENLEVELS == %d" % (m + 1))
         w("expect key cpe_charm == %d" % (charm + 1))
         charm += 1
-        w('expect text /Canvas/Panels/MissionComplete/Title "%s"' % spec["title"])
+        w('expect text /Canvas/Panels/MissionComplete/Title "%s"' % mission["title"])
         w("press /Canvas/Panels/MissionComplete/Continue")
         w("frames 1")
         w("expect key CURRENTLEVEL1 == %d" % (m + 1))
@@ -844,8 +890,24 @@ def _speaker_value(name):
 # --- output -----------------------------------------------------------------------------------
 
 
+def _format(v, indent):
+    """JSON with one key a line, but arrays of plain values (vectors, tag lists) on one line."""
+    pad = " " * indent
+    inner = " " * (indent + 1)
+    if isinstance(v, dict):
+        if not v:
+            return "{}"
+        items = [inner + json.dumps(k, ensure_ascii=False) + ": " + _format(x, indent + 1) for k, x in v.items()]
+        return "{\n" + ",\n".join(items) + "\n" + pad + "}"
+    if isinstance(v, list):
+        if all(not isinstance(x, (dict, list)) for x in v):
+            return "[" + ", ".join(json.dumps(x, ensure_ascii=False) for x in v) + "]"
+        return "[\n" + ",\n".join(inner + _format(x, indent + 1) for x in v) + "\n" + pad + "]"
+    return json.dumps(v, ensure_ascii=False)
+
+
 def dump(obj):
-    return json.dumps(obj, indent=1, ensure_ascii=False) + "\n"
+    return _format(obj, 0) + "\n"
 
 
 def parse_types(path):
@@ -865,7 +927,7 @@ def parse_types(path):
     return types
 
 
-def strip_unknown(doc, types, where, notes):
+def strip_unknown(doc, types, notes):
     """Drops components, fields and event calls that the build described by `types` lacks."""
     def target_ok(t):
         if not isinstance(t, str) or ":" not in t:
@@ -933,7 +995,7 @@ def main():
         types = parse_types(args.types)
         notes = set()
         for k in ("scenes/loading.json", "scenes/main.json"):
-            files[k] = strip_unknown(files[k], types, k, notes)
+            files[k] = strip_unknown(files[k], types, notes)
         for n in sorted(notes):
             print("left out: " + n, file=sys.stderr)
         if "nextSceneLoad" not in types:
