@@ -214,6 +214,9 @@ void gameController::resumeGameAfterMission() {
   const int mission = playerPrefz::getCurrentLevel(MODE_LEVELS);
   logEvent("Mission_" + std::to_string(mission) + "_Complete");
   playerPrefz::setCurrentLevel(MODE_LEVELS, mission + 1);
+  // Follow the new mission: the next pass in this scene must open the mission after it, not
+  // compare the open-missions count against the mission read when the scene was loaded.
+  currentLevel = mission + 1;
   rearmMission();
 }
 

@@ -271,6 +271,18 @@ TEST_F(GameControllerTest, ContinuePressedTwiceAdvancesTheMissionOnce) {
   EXPECT_FALSE(gameController::pressOnlyOneTime.get());
 }
 
+TEST_F(GameControllerTest, MissionsPassedOneAfterAnotherInOneSceneEachOpenTheNext) {
+  GameScene s = Load(1);
+  for (int mission = 1; mission <= 3; ++mission) {
+    SCOPED_TRACE(mission);
+    s.level->all_static_zero();  // entering the next marker
+    s.level->LevelPassed_openWorld();
+    EXPECT_EQ(playerPrefz::getOpenLevels(), mission + 1);
+    s.hud->openWorld_missionComplete();
+    EXPECT_EQ(playerPrefz::getCurrentLevel(1), mission + 1);
+  }
+}
+
 TEST_F(GameControllerTest, ContinueAfterAFailureCleansUpAndOffersTheSameMissionAgain) {
   RecordingStages* stages = nullptr;
   SceneOptions options;
