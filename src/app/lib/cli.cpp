@@ -1,5 +1,7 @@
 #include "app/lib/cli.h"
 
+#include "app/lib/story_command.h"
+
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -156,6 +158,15 @@ int Main(int argc, char** argv) {
   dump->add_option("--at", dumpAt, "only the node at this path, e.g. /Canvas/Title");
   dump->add_option("--after", dumpAfter, "run this many seconds (60 frames each) first")->check(CLI::NonNegativeNumber);
 
+  std::string storyGame, storyOut, storyFile;
+  auto* storyCmd = app.add_subcommand("story", "the story data file: export a game's story, show a file");
+  storyCmd->require_subcommand(1);
+  auto* storyExport = storyCmd->add_subcommand("export", "write the game's story as a story data file");
+  storyExport->add_option("GAME", storyGame, "game folder")->required();
+  storyExport->add_option("OUT", storyOut, "file to write (the game reads it as Data.dat)")->required();
+  auto* storyShow = storyCmd->add_subcommand("show", "print a story data file, or where it cannot be read");
+  storyShow->add_option("FILE", storyFile, "story data file")->required();
+
   std::string docWrite, docCheck;
   auto* docTypes = app.add_subcommand("doc-types", "component reference tables from the type registry");
   docTypes->group("");  // hidden
@@ -197,6 +208,8 @@ int Main(int argc, char** argv) {
   }
   if (*dump) return RunDump(dumpGame, dumpAt, dumpAfter, std::cout, std::cerr);
   if (*docTypes) return RunDocTypes(docWrite, docCheck, std::cout, std::cerr);
+  if (*storyExport) return RunStoryExport(storyGame, storyOut, std::cout, std::cerr);
+  if (*storyShow) return RunStoryShow(storyFile, std::cout, std::cerr);
   return 2;
 }
 
