@@ -1,7 +1,8 @@
 // Cost of the 3D physics the open world leans on: one fixed step of trigger detection with static
 // trigger volumes spread over a 2 km x 2 km world and 1,000 characters (kinematic bodies with
 // capsules, as the character package builds them) walking through it, at 1k, 10k and 100k
-// volumes; and sphere overlap queries (detection spheres) among 10k colliders.
+// volumes; sphere overlap queries (detection spheres) among 10k colliders; and the share of a
+// step spent following every collider's node.
 
 #include <benchmark/benchmark.h>
 
@@ -39,10 +40,13 @@ struct OpenWorld {
 
   float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
 
-  /// Static trigger volumes, half boxes and half spheres, 2 to 12 m across.
+  /// Static trigger volumes, half boxes and half spheres, 2 to 12 m across, grouped under 64
+  /// district nodes as a scene would group them.
   void AddVolumes(int count, bool triggers = true) {
+    std::vector<SceneNode*> districts;
+    for (int d = 0; d < 64; ++d) districts.push_back(engine.CreateNode("District"));
     for (int i = 0; i < count; ++i) {
-      SceneNode* n = engine.CreateNode("Volume");
+      SceneNode* n = districts[static_cast<std::size_t>(i) % districts.size()]->CreateChild("Volume");
       n->SetPosition({Uniform(-kHalfWorld, kHalfWorld), 0.f, Uniform(-kHalfWorld, kHalfWorld)});
       Collider* c;
       if (i % 2 == 0) {
@@ -121,17 +125,21 @@ void BM_OverlapSphere(benchmark::State& state) {
 }
 BENCHMARK(BM_OverlapSphere)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
-}  // namespace campus
-
-BENCHMARK_MAIN();
-namespace campus { namespace {
-void BM_SyncOnlyTmp(benchmark::State& state) {
+// The part of a step that grows with every collider in the world, moving or not: following each
+// collider's node (placement, scale, shape, trigger flag).
+void BM_PlacementSync(benchmark::State& state) {
   OpenWorld world;
   world.AddVolumes(static_cast<int>(state.range(0)));
   world.AddCharacters(kCharacters);
   for (int i = 0; i < 5; ++i) world.Step();
   for (auto _ : state) Physics::SyncTransforms();
+  state.counters["per_collider"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(state.range(0) + kCharacters),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SyncOnlyTmp)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-}}
+BENCHMARK(BM_PlacementSync)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace campus
+
+BENCHMARK_MAIN();

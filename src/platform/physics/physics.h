@@ -31,7 +31,8 @@ class Physics {
   static constexpr int DefaultRaycastLayers = ~IgnoreRaycastLayer;
 
   /// Every collider overlapping the sphere whose node's layer is in `layerMask`, in the order the
-  /// colliders joined the world. Trigger colliders are included unless `hitTriggers` is false.
+  /// colliders joined the world. Trigger colliders are included unless `hitTriggers` is false; a
+  /// negative radius finds nothing.
   static std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius,
                                               int layerMask = DefaultRaycastLayers, bool hitTriggers = true);
   /// The nearest collider hit by the ray within `maxDistance`; a collider the ray starts inside is

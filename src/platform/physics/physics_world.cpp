@@ -185,9 +185,9 @@ struct PhysicsWorld::Impl {
 
   Impl() {
     queryBroadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
-    // Leaves of moving colliders are stretched ahead of their motion by their own half size, so
-    // a walking character re-enters the tree every few steps instead of every step.
-    queryBroadphase.setVelocityPrediction(1.f);
+    // Leaves of moving colliders are stretched ahead of their motion by their own size, so a
+    // walking character re-enters the tree every few steps instead of every step.
+    queryBroadphase.setVelocityPrediction(2.f);
     // Placements are pushed by this class only when they change; static objects stay put.
     query.setForceUpdateAllAabbs(false);
     sim.setForceUpdateAllAabbs(false);
@@ -215,11 +215,19 @@ struct PhysicsWorld::Impl {
     return nullptr;
   }
 
+  // The collider's centre in the world, its node's world rotation and its scale, in one walk up
+  // the hierarchy (every collider is measured at every step).
   void Measure(const Entry& e, const Collider& c, glm::vec3& pos, glm::quat& rot, ShapeDims& dims) const {
-    const SceneNode* n = c.node();
-    glm::vec3 scale = n->lossyScale();
-    rot = n->rotation();
-    pos = n->position() + rot * (scale * c.center);
+    pos = c.center;
+    rot = glm::quat(1.f, 0.f, 0.f, 0.f);
+    glm::vec3 scale(1.f);
+    for (const SceneNode* n = c.node(); n; n = n->parent()) {
+      glm::vec3 s = n->localScale();
+      glm::quat q = n->localRotation();
+      pos = n->localPosition() + q * (s * pos);
+      rot = q * rot;
+      scale = s * scale;
+    }
     dims = DimsOf(e.kind, c, scale);
   }
 
@@ -334,6 +342,11 @@ struct PhysicsWorld::Impl {
       e.pos = pos;
       e.rot = rot;
       Place(e);
+    } else if (e.body && e.inQuery) {
+      // The broadphase moves a collider that has not moved for two steps into its tree of
+      // static ones, and back when it moves again; a body's colliders are touched every step so
+      // that a character pausing between strides stays among the moving ones.
+      query.updateSingleAabb(e.query.get());
     }
   }
 
@@ -431,6 +444,28 @@ struct PhysicsWorld::Impl {
     }
   }
 
+  // Takes a body out of the world; its colliders belong to the next body up, or to none.
+  void DropBodyAt(std::size_t index) {
+    std::unique_ptr<Body> b = std::move(bodies[index]);
+    bodyIndex.erase(b->id);
+    if (index + 1 != bodies.size()) {
+      bodies[index] = std::move(bodies.back());
+      bodyIndex[bodies[index]->id] = index;
+    }
+    bodies.pop_back();
+    if (b->body) {
+      sim.removeRigidBody(b->body.get());
+      b->parts.clear();
+      for (Entry* m : b->members) m->simBody = nullptr;
+      b->body.reset();
+    }
+    for (Entry* m : std::vector<Entry*>(b->members)) {
+      Collider* c = m->collider.Get();
+      m->role = Role::None;
+      Attach(*m, c ? FindBody(*c) : nullptr);
+    }
+  }
+
   void RemoveEntryAt(std::size_t index) {
     Entry& e = *entries[index];
     entryIndex.erase(e.collider.RawId());
@@ -492,7 +527,7 @@ struct PhysicsWorld::Impl {
       if (i + kNodeAhead < n)
         if (const Collider* ahead = entries[i + kNodeAhead]->collider.Get())
           if (const char* node = reinterpret_cast<const char*>(ahead->node())) {
-            __builtin_prefetch(node);
+            // A node's hierarchy link and local placement sit in its second and third lines.
             __builtin_prefetch(node + 64);
             __builtin_prefetch(node + 128);
           }
@@ -518,10 +553,13 @@ struct PhysicsWorld::Impl {
   }
 
   void StepBodies(float dt) {
-    for (auto& bp : bodies) {
-      Body& b = *bp;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+      Body& b = *bodies[i];
       Rigidbody* rb = b.rb.Get();
-      if (!rb || !rb->node()) continue;
+      if (!rb || !rb->node()) {
+        DropBodyAt(i--);  // gone without passing through Disabled
+        continue;
+      }
       SetDynamic(b, !rb->isKinematic);
       glm::vec3 dv = rb->TakeVelocityChange(std::max(rb->mass, 1e-7f), dt);
       if (!b.body) continue;
@@ -695,20 +733,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
 void PhysicsWorld::RemoveBody(Rigidbody& rb) {
   Impl& w = *impl_;
   auto it = w.bodyIndex.find(rb.Id());
-  if (it == w.bodyIndex.end()) return;
-  std::size_t index = it->second;
-  std::unique_ptr<Impl::Body> b = std::move(w.bodies[index]);
-  w.bodyIndex.erase(it);
-  if (index + 1 != w.bodies.size()) {
-    w.bodies[index] = std::move(w.bodies.back());
-    w.bodyIndex[w.bodies[index]->id] = index;
-  }
-  w.bodies.pop_back();
-  w.SetDynamic(*b, false);
-  for (Impl::Entry* m : std::vector<Impl::Entry*>(b->members)) {
-    Collider* c = m->collider.Get();
-    w.Attach(*m, c ? w.FindBody(*c) : nullptr);
-  }
+  if (it != w.bodyIndex.end()) w.DropBodyAt(it->second);
 }
 
 void PhysicsWorld::FixedStep(float dt) {
@@ -729,7 +754,8 @@ void PhysicsWorld::SyncTransforms() { impl_->SyncColliders(true); }
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, int layerMask,
                                                    bool hitTriggers) {
   Impl& w = *impl_;
-  btSphereShape probe(std::max(0.f, radius));
+  if (!(radius >= 0)) return {};
+  btSphereShape probe(radius);
   btTransform at = BtFrame(center, glm::quat(1.f, 0.f, 0.f, 0.f));
   struct Collect final : btBroadphaseAabbCallback {
     const Impl* world;
@@ -741,9 +767,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
     bool process(const btBroadphaseProxy* proxy) override {
       const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
       const auto* e = static_cast<const Impl::Entry*>(o->getUserPointer());
-      if (world->Accepts(e, mask, triggers) && Overlap(*probe, *at, *static_cast<const btConvexShape*>(o->getCollisionShape()),
-                                                       o->getWorldTransform()))
-        hits.push_back(e);
+      const auto* shape = static_cast<const btConvexShape*>(o->getCollisionShape());
+      if (world->Accepts(e, mask, triggers) && Overlap(*probe, *at, *shape, o->getWorldTransform())) hits.push_back(e);
       return true;
     }
   } collect;

@@ -26,8 +26,9 @@ namespace campus {
 ///   5. trigger pairs are found (a pair needs a trigger on one side and a body, kinematic or not,
 ///      on one side; colliders of one body never pair), compared with the previous step, and the
 ///      exits, enters and stays are delivered in the order the colliders joined the world.
-/// A collider that is disabled, deactivated or destroyed leaves the world at once and its
-/// partners get their exits at that moment (after the event being delivered, inside a delivery).
+/// A collider that is disabled, deactivated or destroyed leaves the world at once and its pairs
+/// get their exits at that moment: inside a delivery, after the event being delivered returns,
+/// except for a collider being destroyed, which is named while it still exists.
 class PhysicsWorld final : public EngineSystem {
  public:
   PhysicsWorld();

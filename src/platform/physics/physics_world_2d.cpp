@@ -46,8 +46,14 @@ struct FixtureShape {
   float angle = 0.f;
   glm::vec2 dims{0.f};  // circle: radius in x; box: half extents
   bool trigger = false;
-  bool operator==(const FixtureShape&) const = default;
 };
+
+// Shapes measured again after their body moved differ from the built ones by rounding only; a
+// fixture is rebuilt (which drops its contacts) only for a real change.
+bool SameShape(const FixtureShape& a, const FixtureShape& b) {
+  return a.kind == b.kind && a.trigger == b.trigger && a.dims == b.dims && glm::length(a.center - b.center) < 1e-4f &&
+         std::abs(a.angle - b.angle) < 1e-5f;
+}
 
 bool InMask(int layer, int mask) { return layer >= 0 && layer < 32 && ((static_cast<unsigned>(mask) >> layer) & 1u); }
 
@@ -120,15 +126,23 @@ struct PhysicsWorld2D::Impl {
   FixtureShape Measure(const Entry& e, const Collider2D& c, const Frame2D& host) const {
     const SceneNode& n = *c.node();
     glm::vec3 s = glm::abs(n.lossyScale());
-    glm::vec3 worldCenter = n.position() + n.rotation() * glm::vec3(c.offset.x * s.x, c.offset.y * s.y, 0.f);
-    Frame2D frame = FrameOf(n);
+    glm::vec2 offset = c.offset * glm::vec2(s.x, s.y);
     FixtureShape f;
     f.kind = e.kind;
-    f.center = Rotate(glm::vec2(worldCenter.x, worldCenter.y) - host.p, -host.angle);
-    f.angle = frame.angle - host.angle;
+    if (!e.body || e.body->rb.Get()->node() == &n) {
+      // On the node of the Box2D body that carries it: no placement to work out.
+      f.center = offset;
+      f.angle = 0.f;
+    } else {
+      glm::vec3 worldCenter = n.position() + n.rotation() * glm::vec3(offset, 0.f);
+      f.center = Rotate(glm::vec2(worldCenter.x, worldCenter.y) - host.p, -host.angle);
+      f.angle = FrameOf(n).angle - host.angle;
+    }
     f.trigger = c.isTrigger;
-    if (e.kind == Kind::Circle) f.dims = {std::abs(static_cast<const CircleCollider2D&>(c).radius) * std::max(s.x, s.y), 0.f};
-    else f.dims = glm::abs(static_cast<const BoxCollider2D&>(c).size) * glm::vec2(s.x, s.y) * 0.5f;
+    if (e.kind == Kind::Circle)
+      f.dims = {std::abs(static_cast<const CircleCollider2D&>(c).radius) * std::max(s.x, s.y), 0.f};
+    else
+      f.dims = glm::abs(static_cast<const BoxCollider2D&>(c).size) * glm::vec2(s.x, s.y) * 0.5f;
     return f;
   }
 
@@ -148,7 +162,7 @@ struct PhysicsWorld2D::Impl {
       def.shape = &circle;
     } else {
       // Box2D needs a polygon with area; a flat box keeps a sliver of thickness.
-      glm::vec2 h = glm::max(e.shape.dims, glm::vec2(1e-4f));
+      glm::vec2 h = glm::max(e.shape.dims, glm::vec2(1e-3f));
       box.SetAsBox(h.x, h.y, ToB2(e.shape.center), e.shape.angle);
       def.shape = &box;
     }
@@ -207,7 +221,7 @@ struct PhysicsWorld2D::Impl {
       }
     }
     FixtureShape s = Measure(e, c, HostFrame(e, c));
-    if (!(s == e.shape)) {
+    if (!SameShape(s, e.shape)) {
       HostOf(e)->DestroyFixture(e.fixture);
       e.fixture = nullptr;
       e.shape = s;
@@ -250,6 +264,22 @@ struct PhysicsWorld2D::Impl {
     if (rb.mass != b.mass) b.massDirty = true;
   }
 
+  // Takes a body out of the world; its colliders belong to the next body up, or stand alone.
+  void DropBodyAt(std::size_t index) {
+    std::unique_ptr<Body> b = std::move(bodies[index]);
+    bodyIndex.erase(b->id);
+    if (index + 1 != bodies.size()) {
+      bodies[index] = std::move(bodies.back());
+      bodyIndex[bodies[index]->id] = index;
+    }
+    bodies.pop_back();
+    for (Entry* m : std::vector<Entry*>(b->members)) {
+      Collider2D* c = m->collider.Get();
+      Attach(*m, c ? FindBody(*c) : nullptr);
+    }
+    world.DestroyBody(b->body);
+  }
+
   void RemoveEntryAt(std::size_t index) {
     entryIndex.erase(entries[index]->collider.RawId());
     if (index + 1 != entries.size()) {
@@ -284,10 +314,13 @@ struct PhysicsWorld2D::Impl {
   // --- the step
 
   void StepBodies() {
-    for (auto& bp : bodies) {
-      Body& b = *bp;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+      Body& b = *bodies[i];
       Rigidbody2D* rb = b.rb.Get();
-      if (!rb || !rb->node()) continue;
+      if (!rb || !rb->node()) {
+        DropBodyAt(i--);  // gone without passing through Disabled
+        continue;
+      }
       ApplySettings(b, *rb);
       Frame2D f = FrameOf(*rb->node());
       if (!(f == b.written)) {
@@ -366,8 +399,8 @@ struct PhysicsWorld2D::Impl {
         if (!o || o == &e || (o->body && o->body == e.body)) continue;
         if (!e.shape.trigger && !o->shape.trigger) continue;
         if (Moving(*o) && o->key < e.key) continue;  // found from its side too
-        if (!b2TestOverlap(e.fixture->GetShape(), 0, f->GetShape(), 0, host->GetTransform(), HostOf(*o)->GetTransform()))
-          continue;
+        const b2Transform& other = HostOf(*o)->GetTransform();
+        if (!b2TestOverlap(e.fixture->GetShape(), 0, f->GetShape(), 0, host->GetTransform(), other)) continue;
         touches.push_back({e.key, o->key, e.collider, o->collider});
       }
     }
@@ -467,20 +500,7 @@ void PhysicsWorld2D::AddBody(Rigidbody2D& rb) {
 void PhysicsWorld2D::RemoveBody(Rigidbody2D& rb) {
   Impl& w = *impl_;
   auto it = w.bodyIndex.find(rb.Id());
-  if (it == w.bodyIndex.end()) return;
-  std::size_t index = it->second;
-  std::unique_ptr<Impl::Body> b = std::move(w.bodies[index]);
-  w.bodyIndex.erase(it);
-  if (index + 1 != w.bodies.size()) {
-    w.bodies[index] = std::move(w.bodies.back());
-    w.bodyIndex[w.bodies[index]->id] = index;
-  }
-  w.bodies.pop_back();
-  for (Impl::Entry* m : std::vector<Impl::Entry*>(b->members)) {
-    Collider2D* c = m->collider.Get();
-    w.Attach(*m, c ? w.FindBody(*c) : nullptr);
-  }
-  w.world.DestroyBody(b->body);
+  if (it != w.bodyIndex.end()) w.DropBodyAt(it->second);
 }
 
 void PhysicsWorld2D::FixedStep(float dt) {
@@ -537,8 +557,9 @@ std::optional<RaycastHit2D> PhysicsWorld2D::Raycast(const glm::vec2& origin, con
 
 std::vector<Collider2D*> PhysicsWorld2D::OverlapCircle(const glm::vec2& point, float radius, int layerMask) {
   Impl& w = *impl_;
+  if (!(radius >= 0)) return {};
   b2CircleShape probe;
-  probe.m_radius = std::max(0.f, radius);
+  probe.m_radius = radius;
   b2Transform at(ToB2(point), b2Rot(0.f));
   struct Collect final : b2QueryCallback {
     std::vector<b2Fixture*> found;

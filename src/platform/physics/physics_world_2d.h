@@ -21,7 +21,8 @@ namespace campus {
 /// their placement and velocity back; then trigger pairs are found (a trigger on one side and a
 /// dynamic or kinematic body on one side; colliders of one body never pair) and the exits and
 /// enters are delivered in the order the colliders joined the world. A collider that is
-/// disabled, deactivated or destroyed leaves at once and its partners get their exits then.
+/// disabled, deactivated or destroyed leaves at once and its pairs get their exits then, as in
+/// the 3D world.
 class PhysicsWorld2D final : public EngineSystem {
  public:
   PhysicsWorld2D();

@@ -41,7 +41,8 @@ class TriggerPairs {
         std::swap(t.a, t.b);
         std::swap(t.ra, t.rb);
       }
-    std::sort(touching.begin(), touching.end(), [](const Touch& x, const Touch& y) { return Less(x.a, x.b, y.a, y.b); });
+    std::sort(touching.begin(), touching.end(),
+              [](const Touch& x, const Touch& y) { return Less(x.a, x.b, y.a, y.b); });
     touching.erase(std::unique(touching.begin(), touching.end(),
                                [](const Touch& x, const Touch& y) { return x.a == y.a && x.b == y.b; }),
                    touching.end());

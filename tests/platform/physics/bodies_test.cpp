@@ -78,12 +78,13 @@ TEST_P(ForceModesTest, AddForceChangesVelocityAtTheNextStep) {
   EXPECT_NEAR(glm::length(ball->velocity - c.velocityAfterOneStep), 0.f, 1e-4f) << "a push lasts one step";
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ForceModesTest,
-                         ::testing::Values(ForceCase{"Force", ForceMode::Force, 2.f, {100, 0, 0}, {1, 0, 0}},
-                                           ForceCase{"Acceleration", ForceMode::Acceleration, 2.f, {100, 0, 0}, {2, 0, 0}},
-                                           ForceCase{"Impulse", ForceMode::Impulse, 2.f, {0, 0, 10}, {0, 0, 5}},
-                                           ForceCase{"VelocityChange", ForceMode::VelocityChange, 2.f, {0, 3, 0}, {0, 3, 0}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ForceModesTest,
+    ::testing::Values(ForceCase{"Force", ForceMode::Force, 2.f, {100, 0, 0}, {1, 0, 0}},
+                      ForceCase{"Acceleration", ForceMode::Acceleration, 2.f, {100, 0, 0}, {2, 0, 0}},
+                      ForceCase{"Impulse", ForceMode::Impulse, 2.f, {0, 0, 10}, {0, 0, 5}},
+                      ForceCase{"VelocityChange", ForceMode::VelocityChange, 2.f, {0, 3, 0}, {0, 3, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BodiesTest, KinematicBodiesIgnoreForces) {
   Rigidbody* ball = Ball("Ball", {0, 0, 0});

@@ -145,6 +145,21 @@ TEST_F(Physics2DTest, DeactivatingOrDestroyingExitsAtOnce) {
   EXPECT_EQ(world2D().triggerPairCount(), 0u);
 }
 
+TEST_F(Physics2DTest, RemovingTheBodyEndsThePairAtTheNextStep) {
+  Circle("Sight", {0, 0}, 5.f, true);
+  SceneNode* enemy = Circle("Enemy", {1, 0}, 0.5f, false);
+  Rigidbody2D* rb = Body(enemy, RigidbodyType2D::Kinematic);
+  Step();
+  Take();
+  engine.DestroyImmediate(rb);
+  EXPECT_THAT(Take(), IsEmpty());
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Sight:Exited2D:Enemy", "Enemy:Exited2D:Sight"));
+  EXPECT_EQ(world2D().bodyCount(), 0u);
+  EXPECT_THAT(Names(Physics2D::OverlapCircleAll({1, 0}, 0.1f, Physics2D::AllLayers)), ElementsAre("Sight", "Enemy"))
+      << "the collider stays where it was";
+}
+
 TEST_F(Physics2DTest, RaycastReturnsTheFirstHitAndItsDistance) {
   Box("Wall", {3, 0}, {1, 1});
   Box("Enemy", {6, 0}, {1, 1}, 8);
@@ -194,12 +209,27 @@ TEST_F(Physics2DTest, RaycastSeesATurnedBox) {
   EXPECT_FALSE(Physics2D::Raycast({0, 2.5f}, {1, 0}));
 }
 
+TEST_F(Physics2DTest, DegenerateShapesStillWork) {
+  Box("Line", {0, 0}, {4, 0});
+  Box("Mirrored", {10, 0}, {-2, -2});
+  Circle("Point", {20, 0}, 0.f, false);
+  Physics2D::SyncTransforms();
+  Step();
+  EXPECT_THAT(Names(Physics2D::OverlapCircleAll({1, 0.4f}, 0.5f, Physics2D::AllLayers)), ElementsAre("Line"));
+  EXPECT_THAT(Names(Physics2D::OverlapCircleAll({11.4f, 0}, 0.5f, Physics2D::AllLayers)), ElementsAre("Mirrored"));
+  EXPECT_THAT(Names(Physics2D::OverlapCircleAll({20.4f, 0}, 0.5f, Physics2D::AllLayers)), ElementsAre("Point"));
+  EXPECT_FALSE(Physics2D::Raycast({0, 0}, {0, 0})) << "no direction, no hit";
+  EXPECT_FALSE(Physics2D::Raycast({0, 5}, {1, 0}, -1.f)) << "no length, no hit";
+  EXPECT_EQ(Physics2D::OverlapCircle({0, 0}, -1.f), nullptr) << "a negative radius finds nothing";
+}
+
 TEST_F(Physics2DTest, OverlapCircleByLayerMaskInJoinOrder) {
   Circle("Far", {2, 0}, 0.5f, false);
   Circle("Enemy", {0.5f, 0}, 0.5f, false, 8);
   Box("Near", {0, 0}, {1, 1});
   Circle("Outside", {9, 0}, 0.5f, false);
-  EXPECT_THAT(Names(Physics2D::OverlapCircleAll({0, 0}, 1.6f, Physics2D::AllLayers)), ElementsAre("Far", "Enemy", "Near"));
+  EXPECT_THAT(Names(Physics2D::OverlapCircleAll({0, 0}, 1.6f, Physics2D::AllLayers)),
+              ElementsAre("Far", "Enemy", "Near"));
   EXPECT_THAT(Names(Physics2D::OverlapCircleAll({0, 0}, 1.6f, 1 << 0)), ElementsAre("Far", "Near"));
   Collider2D* first = Physics2D::OverlapCircle({0, 0}, 1.6f, 1 << 8);
   ASSERT_NE(first, nullptr);

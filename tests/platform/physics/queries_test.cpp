@@ -71,6 +71,78 @@ TEST_F(QueriesTest, OverlapSphereTestsTheShapeNotItsBounds) {
   EXPECT_THAT(Names(Physics::OverlapSphere({1.6f, 0.f, 0.f}, 0.7f)), ElementsAre("Box"));
 }
 
+// Shapes are tested as they are, to well under a centimetre, on either side of touching.
+TEST_F(QueriesTest, OverlapFollowsEachShapesSurface) {
+  struct Case {
+    const char* what;
+    glm::vec3 probe;
+    bool inside;  // with a probe of radius 0.5
+  };
+  SceneNode* ball = engine.CreateNode("Ball");  // radius 1 at the origin
+  ball->AddComponent<SphereCollider>()->radius = 1.f;
+  SceneNode* crate = engine.CreateNode("Crate");  // 2 x 2 x 2 around (10, 0, 0)
+  crate->SetPosition({10, 0, 0});
+  crate->AddComponent<BoxCollider>()->size = glm::vec3(2.f);
+  SceneNode* pole = engine.CreateNode("Pole");  // upright capsule, radius 0.5, 4 tall, around (20, 0, 0)
+  pole->SetPosition({20, 0, 0});
+  auto* capsule = pole->AddComponent<CapsuleCollider>();
+  capsule->height = 4.f;
+  SceneNode* beam = engine.CreateNode("Beam");  // the same capsule lying along X, around (30, 0, 0)
+  beam->SetPosition({30, 0, 0});
+  auto* lying = beam->AddComponent<CapsuleCollider>();
+  lying->height = 4.f;
+  lying->direction = 0;
+  SceneNode* scaled = engine.CreateNode("Scaled");  // a unit sphere scaled 3 times around (40, 0, 0)
+  scaled->SetPosition({40, 0, 0});
+  scaled->SetLocalScale(glm::vec3(3.f));
+  scaled->AddComponent<SphereCollider>();
+  Physics::SyncTransforms();
+
+  const Case cases[] = {
+      {"sphere, just touching", {1.49f, 0, 0}, true},
+      {"sphere, just apart", {1.51f, 0, 0}, false},
+      {"box face, just touching", {11.49f, 0, 0}, true},
+      {"box face, just apart", {11.51f, 0, 0}, false},
+      {"box top, just apart", {10.f, 1.51f, 0}, false},
+      {"capsule side", {20.99f, 1.4f, 0}, true},
+      {"capsule side, apart", {21.01f, 0, 0}, false},
+      {"capsule cap", {20.f, 2.49f, 0}, true},
+      {"capsule cap, apart", {20.f, 2.51f, 0}, false},
+      {"capsule cap, off its axis", {20.5f, 2.2f, 0}, true},
+      {"lying capsule end", {32.49f, 0, 0}, true},
+      {"lying capsule end, apart", {32.51f, 0, 0}, false},
+      {"lying capsule side, apart", {30.f, 1.01f, 0}, false},
+      {"scaled sphere", {41.99f, 0, 0}, true},
+      {"scaled sphere, apart", {42.01f, 0, 0}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(!Physics::OverlapSphere(c.probe, 0.5f).empty(), c.inside) << c.what;
+}
+
+TEST_F(QueriesTest, DegenerateShapesStillWork) {
+  SceneNode* flat = engine.CreateNode("Flat");
+  flat->AddComponent<BoxCollider>()->size = {4, 0, 4};  // a plate with no thickness
+  SceneNode* mirrored = engine.CreateNode("Mirrored");
+  mirrored->SetPosition({10, 0, 0});
+  mirrored->AddComponent<BoxCollider>()->size = {-2, -2, -2};  // read as 2 x 2 x 2
+  SceneNode* point = engine.CreateNode("Point");
+  point->SetPosition({20, 0, 0});
+  point->AddComponent<SphereCollider>()->radius = 0.f;
+  SceneNode* stub = engine.CreateNode("Stub");  // shorter than its two caps: a sphere
+  stub->SetPosition({30, 0, 0});
+  auto* capsule = stub->AddComponent<CapsuleCollider>();
+  capsule->height = 0.2f;
+  capsule->direction = 7;  // out of range: the nearest axis, Z
+  Physics::SyncTransforms();
+  Step();
+  EXPECT_THAT(Names(Physics::OverlapSphere({1, 0.4f, 1}, 0.5f)), ElementsAre("Flat"));
+  EXPECT_THAT(Names(Physics::OverlapSphere({11.4f, 0, 0}, 0.5f)), ElementsAre("Mirrored"));
+  EXPECT_THAT(Names(Physics::OverlapSphere({20.4f, 0, 0}, 0.5f)), ElementsAre("Point"));
+  EXPECT_THAT(Names(Physics::OverlapSphere({30.f, 0.9f, 0}, 0.5f)), ElementsAre("Stub"));
+  EXPECT_THAT(Physics::OverlapSphere({30.f, 1.1f, 0}, 0.5f), IsEmpty());
+  EXPECT_THAT(Physics::OverlapSphere({0, 0, 0}, -1.f), IsEmpty()) << "a negative radius finds nothing";
+}
+
 TEST_F(QueriesTest, DisabledAndInactiveCollidersAreNotFound) {
   SceneNode* a = Ball("A", {0, 0, 0}, 0);
   SceneNode* b = Ball("B", {0, 0, 0}, 0);
@@ -121,14 +193,21 @@ TEST_F(QueriesTest, RaycastHitsTheNearestColliderOnTheMask) {
 }
 
 TEST_F(QueriesTest, RaycastStartingInsideAColliderPassesThroughIt) {
-  SceneNode* around = engine.CreateNode("Around");
-  around->AddComponent<SphereCollider>()->radius = 2.f;
+  SceneNode* ball = engine.CreateNode("Ball");
+  ball->AddComponent<SphereCollider>()->radius = 2.f;
+  SceneNode* crate = engine.CreateNode("Crate");
+  crate->SetPosition({0, 0, 20});
+  crate->AddComponent<BoxCollider>()->size = glm::vec3(4.f);
   SceneNode* wall = engine.CreateNode("Wall");
   wall->SetPosition({5, 0, 0});
-  wall->AddComponent<BoxCollider>();
-  auto hit = Physics::Raycast({0, 0, 0}, {1, 0, 0});
-  ASSERT_TRUE(hit);
-  EXPECT_EQ(hit->collider->node(), wall);
+  wall->AddComponent<BoxCollider>()->size = {1, 100, 100};
+  Physics::SyncTransforms();
+  for (glm::vec3 from : {glm::vec3(0, 0, 0), glm::vec3(0, 0, 20)}) {
+    auto hit = Physics::Raycast(from, {1, 0, 0});
+    ASSERT_TRUE(hit) << from.z;
+    EXPECT_EQ(hit->collider->node(), wall) << from.z;
+    EXPECT_NEAR(hit->distance, 4.5f, 1e-3f) << from.z;
+  }
 }
 
 TEST_F(QueriesTest, AttachedRigidbodyIsTheNearestEnabledBodyAbove) {

@@ -115,6 +115,25 @@ TEST_F(TriggerEventsTest, ColliderBelowABodyBelongsToIt) {
   EXPECT_THAT(Take(), ElementsAre("Zone:Entered:Foot", "Foot:Entered:Zone"));
 }
 
+TEST_F(TriggerEventsTest, ColliderParentedUnderABodyJoinsIt) {
+  TriggerBox("Zone", {0, 0, 0});
+  SceneNode* carried = engine.CreateNode("Carried");
+  carried->AddComponent<SphereCollider>();
+  carried->AddComponent<EventRecorder>();
+  SceneNode* walker = Walker("Walker", {20, 0, 0});
+  Step();
+  EXPECT_THAT(Take(), IsEmpty()) << "a static solid does not pair with a static trigger";
+  carried->SetParent(walker, false);  // picked up: it now stands at the walker's place
+  walker->SetPosition({0, 0, 0});
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Zone:Entered:Carried", "Carried:Entered:Zone", "Zone:Entered:Walker",
+                                  "Walker:Entered:Zone"));
+  carried->SetParent(nullptr, true);  // dropped where it is: a static solid again
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Zone:Exited:Carried", "Carried:Exited:Zone", "Zone:Stayed:Walker",
+                                  "Walker:Stayed:Zone"));
+}
+
 TEST_F(TriggerEventsTest, CollidersOfOneBodyNeverPair) {
   SceneNode* character = Walker("Character", {0, 0, 0});
   character->AddComponent<SphereCollider>()->isTrigger = true;  // e.g. a detection sphere
