@@ -415,8 +415,32 @@ void Engine::ClearScene(bool includePersistent) {
   std::vector<Ref<SceneNode>> doomed;
   for (auto& r : roots_)
     if (includePersistent || !r->persistent_) doomed.emplace_back(r.get());
+  // Every doomed tree hears its Disabled first; then all of them leave the root list in one
+  // pass (removing them one by one would cost a search of the roots each).
   for (auto& r : doomed)
-    if (SceneNode* n = r.Get()) DestroyNodeNow(n);
+    if (SceneNode* n = r.Get()) {
+      n->destroyPending_ = true;
+      std::vector<Component*> comps;
+      CollectSubtree(n, comps);
+      std::vector<Ref<Component>> refs(comps.begin(), comps.end());
+      for (auto& cr : refs) {
+        Component* c = cr.Get();
+        if (!c) continue;
+        if (c->enabledDelivered_) DeliverDisabled(*c);
+        if ((c = cr.Get())) {
+          StopRoutinesOf(*c);
+          CancelInvokes(*c, nullptr);
+          RemoveRunning(*c);
+        }
+      }
+    }
+  std::vector<std::unique_ptr<SceneNode>> removed;
+  std::erase_if(roots_, [&](std::unique_ptr<SceneNode>& r) {
+    if (!r->destroyPending_ || !(includePersistent || !r->persistent_)) return false;
+    removed.push_back(std::move(r));
+    return true;
+  });
+  removed.clear();  // deletes the trees
 }
 
 SceneNode* Engine::FindNode(std::string_view path) const {
