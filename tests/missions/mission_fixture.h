@@ -231,9 +231,9 @@ inline World BuildWorld(campus::Engine& e, const WorldOptions& o = {}) {
     SceneNode* m = Child(missions.get(), "Mission" + std::to_string(i + 1), false);
     for (int k = 0; k < o.enemiesPerMission; ++k) Child(m, "Enemy" + std::to_string(k + 1));
     auto* stages = m->AddComponent<levelTransitions>();
-    std::vector<StageSpec> spec = i < static_cast<int>(o.stages.size()) ? o.stages[static_cast<std::size_t>(i)]
+    std::vector<StageSpec> stageList = i < static_cast<int>(o.stages.size()) ? o.stages[static_cast<std::size_t>(i)]
                                                                          : std::vector<StageSpec>{StageSpec{}};
-    for (const StageSpec& s : spec) {
+    for (const StageSpec& s : stageList) {
       missionOption opt;
       opt.enum_v = s.kind;
       opt.cutscene_start = s.cutsceneStart;
