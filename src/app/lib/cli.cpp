@@ -10,8 +10,10 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/lib/demo.h"
 #include "app/lib/doc_types.h"
 #include "app/lib/json_text.h"
+#include "app/lib/play_session.h"
 #include "app/lib/scenario_runner.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -48,22 +50,24 @@ int RunConsole(const std::string& game, const fs::path& dataDir, std::istream& i
   options.dataDir = dataDir;
   options.storeFile = dataDir / "store.sqlite3";
   options.reportPasses = true;
-  ScenarioRunner runner(options, out);
+  PlaySession session(options, out);
   std::string error;
-  if (!runner.Start(error)) {
+  if (!session.Start(error)) {
     out << "error: " << error << "\n";
     return ScenarioRunner::kExitError;
   }
   out << "campus: type help for the commands, look to see the screen.\n";
-  runner.RunLine("look", "console", 0);
+  session.Run("look", false);
+  session.WaitOutLoading();
   std::string line;
-  int number = 0;
-  while (true) {
+  while (!session.over()) {
     if (prompt) out << "> " << std::flush;
-    if (!std::getline(in, line)) break;
-    ++number;
-    runner.RunLine(line, "console", number);
-    if (runner.quitRequested() || (runner.engine() && runner.engine()->device.quitRequested)) break;
+    if (!std::getline(in, line)) {
+      // The end of the input closes the game as quitting would (it saves the player's place).
+      session.Run("quit", false);
+      break;
+    }
+    session.Run(line);
   }
   return 0;
 }
@@ -139,8 +143,10 @@ int Main(int argc, char** argv) {
   bool demo = false;
   auto* play = app.add_subcommand("play", "play a game in the terminal (default: the bundled content/campus)");
   play->add_option("GAME", playGame, "game folder");
-  play->add_flag("--demo", demo, "let the game play itself");
-  play->add_option("--data-dir", playDataDir, "data folder (default $XDG_DATA_HOME/campus or ~/.local/share/campus)");
+  play->add_flag("--demo", demo, "let the game play itself through its first three missions (fresh data folder)");
+  play->add_option("--data-dir", playDataDir,
+                   "data folder (default $XDG_DATA_HOME/campus or ~/.local/share/campus; with --demo a fresh "
+                   "temporary one)");
 
   std::string runGame, script, runDataDir, analyticsOut;
   bool verbose = false;
@@ -180,10 +186,7 @@ int Main(int argc, char** argv) {
   }
 
   if (*play) {
-    if (demo) {
-      std::cout << "demo not available yet\n";
-      return 1;
-    }
+    if (demo) return RunDemo(playGame, fs::path(playDataDir), std::cout, DemoScript());
     const fs::path dataDir = playDataDir.empty() ? DefaultDataDir() : fs::path(playDataDir);
     return RunConsole(playGame, dataDir, std::cin, std::cout, isatty(0) != 0);
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The `campus` command: play a game in the terminal, run a scenario, dump a game's live tree.
 //
-//   campus play [GAME] [--demo] [--data-dir DIR]
+//   campus play [GAME] [--demo] [--data-dir DIR]   (demo.h: the game plays itself)
 //   campus run [GAME] --script FILE [--data-dir DIR] [--analytics-out FILE] [--verbose]
 //   campus dump [GAME] [--at PATH] [--after SECONDS]
 //   campus doc-types [--write FILE | --check FILE]   (hidden: the component reference)
@@ -17,8 +17,9 @@ namespace campus::app {
 /// The data folder: $XDG_DATA_HOME/campus, else ~/.local/share/campus, else ./campus-data.
 std::filesystem::path DefaultDataDir();
 
-/// The terminal console: reads scenario commands (plus `look` and `help`) line by line from
-/// `in` until end of input or `quit`. Returns the process exit status.
+/// The terminal game (play_session.h): reads play commands, and scenario commands for power
+/// users, line by line from `in` until end of input or `quit`, printing what changed after each.
+/// The data folder holds the store file. Returns the process exit status.
 int RunConsole(const std::string& game, const std::filesystem::path& dataDir, std::istream& in, std::ostream& out,
                bool prompt);
 

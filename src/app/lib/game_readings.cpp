@@ -1,0 +1,130 @@
+#include "app/lib/game_readings.h"
+
+#include <limits>
+
+#include "app/lib/player_lookup.h"
+#include "core/gameController.h"
+#include "core/gameUIController.h"
+#include "core/level_completer.h"
+#include "core/missionDescriptions.h"
+#include "core/playerPrefz.h"
+#include "core/services_api.h"
+#include "missions/level_transitions.h"
+#include "missions/mission_select.h"
+#include "platform/engine/engine.h"
+#include "story/dialogue_controller.h"
+
+namespace campus::app {
+
+namespace {
+
+std::optional<int> StoredInt(Engine& e, const char* key) {
+  KeyValueStore& s = e.Store();
+  if (s.KindOf(key) != StoreValueKind::Int) return std::nullopt;
+  return s.GetInt(key);
+}
+
+/// The shown node tagged `tag` nearest the player (or the first one without a player).
+SceneNode* NearestTagged(Engine& e, const char* tag) {
+  SceneNode* player = FindPlayer(e);
+  SceneNode* best = nullptr;
+  float bestDistance = std::numeric_limits<float>::max();
+  for (SceneNode* n : e.FindAllWithTag(tag)) {
+    if (!n->activeInHierarchy() || n->GetComponents<Collider>().empty()) continue;
+    const float d = player ? glm::distance(player->position(), VolumeCentre(*n)) : 0.f;
+    if (d < bestDistance) best = n, bestDistance = d;
+  }
+  return best;
+}
+
+}  // namespace
+
+bool Shown(const SceneNode* node) { return node && node->activeInHierarchy(); }
+
+glm::vec3 VolumeCentre(const SceneNode& n) {
+  const Collider* best = nullptr;
+  for (Collider* c : n.GetComponents<Collider>())
+    if (!best || (c->isTrigger && !best->isTrigger)) best = c;
+  return n.TransformPoint(best ? best->center : glm::vec3(0.f));
+}
+
+GameReadings ReadGame(Engine& e, bool progress) {
+  GameReadings g;
+  if (gameUIController* hud = gameUIController::instance->Get()) {
+    g.hudRoot = hud->node();
+    for (const Ref<SceneNode>& c : hud->GP_things)
+      if (SceneNode* n = c.Get()) g.controls.push_back(n);
+    g.timerLabel = hud->timeText.Get();
+    if (SceneNode* panels = hud->panels.Get()) g.passPanel = panels->GetChild(hud->orderPass);
+  }
+  if (dialouges_script* d = dialouges_script::instance->Get()) {
+    g.dialogueBox = d->objectivePanel.Get();
+    g.speaker = d->MainNameOnDial.Get();
+    g.line = d->dialT1.Get();
+    g.message = d->messageText.Get();
+    g.typing = d->vImpTextFlowing;
+  }
+  if (missionSelect* m = missionSelect::instance->Get()) g.failPanel = m->missionFailedCanvas.Get();
+  if (gameController* c = gameController::instance->Get()) g.downPanel = c->failedPanel.Get();
+  g.inMission = missionMarkersLink::currentlyInMission.get();
+  if (!progress) return g;
+  // The campus game shows cash from the start (0 before the first reward).
+  g.cash = StoredInt(e, playerPrefz::CASH);
+  if (!g.cash && g.hudRoot) g.cash = 0;
+  g.mission = StoredInt(e, (std::string(playerPrefz::CurrentLevel) + "1").c_str());
+  if (g.mission)
+    if (missionDescriptions* catalogue = missionDescriptions::instance->Get())
+      if (const missionDescriptions::desc* entry = catalogue->entryOf(*g.mission)) g.missionTitle = entry->title;
+  return g;
+}
+
+SceneNode* CurrentMarker(Engine& e) {
+  if (missionSelect* m = missionSelect::instance->Get(); m && m->node()) {
+    for (const auto& child : m->node()->children())
+      if (child->activeInHierarchy()) return child.get();
+    return nullptr;
+  }
+  return NearestTagged(e, "mission");
+}
+
+SceneNode* CurrentObjective(Engine& e) {
+  // The running mission's stage controller, else any shown one, waits for its current trigger.
+  std::vector<levelTransitions*> stages;
+  if (level_completer_multi* completer = level_completer_multi::instance->Get())
+    if (auto* running = dynamic_cast<levelTransitions*>(completer->currentMissionObject.Get()))
+      stages.push_back(running);
+  for (levelTransitions* t : e.FindObjectsOfType<levelTransitions>()) stages.push_back(t);
+  bool anyStages = false;
+  for (levelTransitions* t : stages) {
+    if (!t->node() || !t->node()->activeInHierarchy()) continue;
+    anyStages = true;
+    if (SceneNode* trigger = t->currentTransformTrigger.Get(); trigger && trigger->activeInHierarchy()) return trigger;
+  }
+  if (anyStages || levelTransitions::instance->Get()) return nullptr;
+  return NearestTagged(e, "trigger");
+}
+
+std::string ObjectiveName(const SceneNode& volume) {
+  std::string name = volume.name;
+  const std::string prefix = levelTransitions::objectivePrefix;
+  if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) name = name.substr(prefix.size());
+  return name;
+}
+
+SceneNode* LandmarksRoot(Engine& e) {
+  if (SceneNode* n = e.FindNode("/World/Landmarks")) return n;
+  return e.FindByName("Landmarks");
+}
+
+bool TapDialogue(Engine& e, std::string& why) {
+  (void)e;
+  dialouges_script* d = dialouges_script::instance->Get();
+  if (!d || !Shown(d->objectivePanel.Get())) {
+    why = "there is no dialogue to tap";
+    return false;
+  }
+  d->skipText();
+  return true;
+}
+
+}  // namespace campus::app

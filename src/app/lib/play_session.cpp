@@ -1,0 +1,642 @@
+#include "app/lib/play_session.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <set>
+
+#include "app/lib/game_readings.h"
+#include "app/lib/label_match.h"
+#include "app/lib/player_lookup.h"
+#include "app/lib/script.h"
+#include "app/lib/walker.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/ui.h"
+#include "platform/packages/melee.h"
+#include "platform/packages/melee_input.h"
+#include "platform/packages/third_person.h"
+
+namespace campus::app {
+
+namespace {
+
+constexpr double kSettleSeconds = 0.25;
+constexpr double kLongestLine = 15;
+constexpr double kLongestLoading = 10;
+constexpr int kMostTaps = 200;
+constexpr int kScreenCheckFrames = 6;
+constexpr float kArriveAtPlace = 1.0f;
+constexpr float kArriveInVolume = 0.3f;
+
+const char* const kPlayHelp =
+    "What you can do (one command a line; words are not case-sensitive):\n"
+    "  look                      see what is on the screen\n"
+    "  press LABEL               press a button by its label, e.g. press play, press accept\n"
+    "                            (PANEL/LABEL when two panels have it, e.g. press mission failed/continue)\n"
+    "  go PLACE                  walk to a place, e.g. go north gate, go cafeteria (go alone lists them)\n"
+    "  go marker                 walk to the current mission's marker (step in to be offered the mission)\n"
+    "  go objective              walk to where the current mission stage wants you\n"
+    "  attack [N]                punch (N times)\n"
+    "  sprint, block             start or stop sprinting / blocking\n"
+    "  jump\n"
+    "  tap [all]                 tap the dialogue box: next line (all: the whole conversation)\n"
+    "  wait SECONDS              let time pass\n"
+    "  wait until passed|failed|typed|TEXT\n"
+    "                            let time pass until a mission passes or fails, a line is typed, or TEXT shows\n"
+    "  help scenario             the scenario commands (node paths, expectations) for power users\n"
+    "  quit\n";
+
+const std::set<std::string>& ScenarioCommands() {
+  static const std::set<std::string> names = {
+      "game",  "store", "seed", "fps",    "needs",  "frames",   "wait", "press", "call",  "set",  "enter", "leave",
+      "place", "show",  "hide", "setkey", "delkey", "relaunch", "quit", "pause", "print", "look", "help",  "expect",
+  };
+  return names;
+}
+
+std::string Seconds(double s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, s < 10 ? "%.1f s" : "%.0f s", s);
+  return buf;
+}
+
+std::string Metres(float m) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.0f m", static_cast<double>(m));
+  return buf;
+}
+
+bool ContainsNormalized(const std::string& text, const std::string& normalizedQuery) {
+  return !normalizedQuery.empty() && NormalizeName(text).find(normalizedQuery) != std::string::npos;
+}
+
+}  // namespace
+
+struct PlaySession::Command {
+  std::string line;
+  std::vector<Token> tokens;
+  const std::string& word(std::size_t i) const { return tokens[i].text; }
+  std::size_t size() const { return tokens.size(); }
+  /// The words from `from` on, joined by blanks.
+  std::string Rest(std::size_t from) const {
+    std::string out;
+    for (std::size_t i = from; i < tokens.size(); ++i) out += (out.empty() ? "" : " ") + tokens[i].text;
+    return out;
+  }
+};
+
+PlaySession::PlaySession(RunnerOptions options, std::ostream& out) : out_(out), runner_(std::move(options), out) {}
+
+PlaySession::~PlaySession() = default;
+
+bool PlaySession::Start(std::string& error) {
+  if (!runner_.Start(error)) return false;
+  std::vector<std::string> ignored;
+  narrator_.Observe(ReadProbe(*runner_.engine()), ignored);
+  return true;
+}
+
+Engine* PlaySession::engine() { return runner_.engine(); }
+
+bool PlaySession::over() {
+  Engine* e = runner_.engine();
+  return runner_.quitRequested() || (e && e->device.quitRequested);
+}
+
+Screen PlaySession::Look() { return ReadScreen(*runner_.engine()); }
+
+std::string PlaySession::ControlsHidden() {
+  const GameReadings g = ReadGame(*runner_.engine());
+  if (g.controls.empty()) return {};
+  for (const SceneNode* n : g.controls)
+    if (Shown(n)) return {};
+  if (Shown(g.dialogueBox)) return "the controls are hidden during the conversation (tap to go on)";
+  if (Shown(g.passPanel) || Shown(g.failPanel) || Shown(g.downPanel))
+    return "the controls are hidden behind the result panel (press a button on it first)";
+  return "the controls are hidden right now";
+}
+
+PlayOutcome PlaySession::Refuse(std::string reason) {
+  Say(std::move(reason));
+  return PlayOutcome::Refused;
+}
+
+PlayOutcome PlaySession::Run(const std::string& text, bool typed) {
+  if (typed) ++lineNo_;
+  Command c;
+  c.line = text;
+  std::string reason;
+  if (!Tokenize(text, c.tokens, reason)) {
+    out_ << "  " << reason << "\n";
+    return PlayOutcome::Refused;
+  }
+  if (c.tokens.empty()) return PlayOutcome::Done;
+  if (!runner_.engine()) {
+    std::string why;
+    if (!Start(why)) {
+      out_ << "  " << why << "\n";
+      return PlayOutcome::Refused;
+    }
+  }
+  said_.clear();
+  events_.clear();
+  const Screen before = Look();
+  const double startedAt = runner_.engine()->time.unscaledTime;
+  PlayOutcome outcome = Dispatch(c);
+  std::vector<std::string> lines = said_;
+  if (Engine* e = runner_.engine()) {
+    narrator_.Observe(ReadProbe(*e), events_);
+    lines.insert(lines.end(), events_.begin(), events_.end());
+    if (NormalizeName(c.word(0)) != "look") {
+      std::vector<std::string> changes = narrator_.Diff(before, Look());
+      lines.insert(lines.end(), changes.begin(), changes.end());
+      if (lines.empty() && e->time.unscaledTime > startedAt) lines.push_back("(nothing new)");
+    }
+  }
+  if (!loadFailure_.empty()) {
+    lines.push_back("a scene failed to load: " + loadFailure_);
+    loadFailure_.clear();
+    outcome = PlayOutcome::Refused;
+  }
+  for (const std::string& l : lines) out_ << "  " << l << "\n";
+  out_.flush();
+  return outcome;
+}
+
+PlayOutcome PlaySession::Dispatch(const Command& c) {
+  static const std::vector<std::pair<std::string, Handler>> commands = {
+      {"look", &PlaySession::CmdLook},
+      {"press", &PlaySession::CmdPress},
+      {"go", &PlaySession::CmdGo},
+      {"attack", &PlaySession::CmdAttack},
+      {"sprint", &PlaySession::CmdSprintBlock},
+      {"block", &PlaySession::CmdSprintBlock},
+      {"jump", &PlaySession::CmdJump},
+      {"tap", &PlaySession::CmdTap},
+      {"wait", &PlaySession::CmdWait},
+      {"help", &PlaySession::CmdHelp},
+  };
+  const std::string word = c.tokens[0].quoted ? std::string() : NormalizeName(c.word(0));
+  for (const auto& [name, handler] : commands)
+    if (word == name) return (this->*handler)(c);
+  if (ScenarioCommands().count(c.word(0))) return Scenario(c);
+  return Refuse("unknown command \"" + c.word(0) + "\" (type help)");
+}
+
+PlayOutcome PlaySession::Scenario(const Command& c) {
+  const LineOutcome o = runner_.RunLine(c.line, "console", lineNo_);
+  return o == LineOutcome::Error || o == LineOutcome::Failed ? PlayOutcome::Refused : PlayOutcome::Done;
+}
+
+// --- time ---------------------------------------------------------------------------------------
+
+bool PlaySession::Tick() {
+  Engine& e = *runner_.engine();
+  const std::size_t logBefore = Log::Size();
+  e.Tick(static_cast<float>(1.0 / kFps));
+  const auto& entries = Log::Entries();
+  for (std::size_t i = logBefore; i < entries.size(); ++i)
+    if (entries[i].level == LogLevel::Error && entries[i].message.rfind("Scene load failed: ", 0) == 0)
+      loadFailure_ = entries[i].message.substr(19);
+  FrameProbe probe = ReadProbe(e, false);
+  if (narrator_.NeedsProgress(probe)) probe = ReadProbe(e, true);
+  narrator_.Observe(probe, events_);
+  return loadFailure_.empty();
+}
+
+bool PlaySession::Advance(double seconds) {
+  const long long frames = static_cast<long long>(std::ceil(seconds * kFps - 1e-6));
+  for (long long i = 0; i < frames; ++i)
+    if (!Tick()) return false;
+  return true;
+}
+
+bool PlaySession::ShowsLoading() {
+  for (const ScreenPanel& p : Look().panels)
+    for (const std::string& t : p.texts)
+      if (ContainsNormalized(t, "loading")) return true;
+  return false;
+}
+
+void PlaySession::Settle() {
+  if (!Advance(kSettleSeconds)) return;
+  // A screen that says it is loading is waited out, as a person would.
+  for (int i = 0; i < kLongestLoading * kFps; ++i) {
+    if (i % kScreenCheckFrames == 0 && !ShowsLoading()) break;
+    if (!Tick()) return;
+  }
+  for (int i = 0; i < kLongestLine * kFps && ReadProbe(*runner_.engine(), false).typing; ++i)
+    if (!Tick()) return;
+}
+
+void PlaySession::WaitOutLoading() {
+  said_.clear();
+  events_.clear();
+  if (!runner_.engine() || !ShowsLoading()) return;
+  const Screen before = Look();
+  const double started = runner_.engine()->time.unscaledTime;
+  Settle();
+  std::vector<std::string> lines = {"(" + Seconds(runner_.engine()->time.unscaledTime - started) + " later)"};
+  lines.insert(lines.end(), events_.begin(), events_.end());
+  for (const std::string& l : narrator_.Diff(before, Look())) lines.push_back(l);
+  for (const std::string& l : lines) out_ << "  " << l << "\n";
+}
+
+// --- commands -----------------------------------------------------------------------------------
+
+PlayOutcome PlaySession::CmdLook(const Command& c) {
+  if (c.size() != 1) return Refuse("look takes no words (it shows the whole screen)");
+  const std::string text = DescribeScreen(Look());
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    Say(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return PlayOutcome::Done;
+}
+
+PlayOutcome PlaySession::CmdHelp(const Command& c) {
+  if (c.size() == 2 && NormalizeName(c.word(1)) == "scenario") {
+    Command scenario;
+    scenario.line = "help";
+    scenario.tokens.push_back(Token{"help", false});
+    return Scenario(scenario);
+  }
+  out_ << kPlayHelp;
+  return PlayOutcome::Done;
+}
+
+PlayOutcome PlaySession::CmdPress(const Command& c) {
+  if (c.size() >= 2 && !c.tokens[1].quoted && !c.word(1).empty() && c.word(1)[0] == '/') return Scenario(c);
+  const Screen s = Look();
+  struct Choice {
+    ScreenButton button;
+    std::string panel;
+  };
+  std::vector<Choice> choices;
+  for (const ScreenPanel& p : s.panels)
+    for (const ScreenButton& b : p.buttons) choices.push_back({b, p.title});
+  for (const ScreenButton& b : s.dialogue.buttons) choices.push_back({b, "Dialogue"});
+  auto listAll = [&] {
+    std::vector<ScreenButton> all;
+    for (const Choice& ch : choices) all.push_back(ch.button);
+    return all.empty() ? std::string("there is no button on screen") : "you can press " + FormatButtons(all);
+  };
+  if (c.size() < 2) return Refuse("press what? " + listAll());
+
+  std::string query = c.Rest(1);
+  // "Panel/Label" picks the panel first.
+  if (std::size_t slash = query.rfind('/'); slash != std::string::npos && slash > 0) {
+    std::vector<std::string> titles;
+    for (const Choice& ch : choices) titles.push_back(ch.panel);
+    const NameMatch panels = MatchName(query.substr(0, slash), titles);
+    std::vector<Choice> kept;
+    for (std::size_t i : panels.indices) kept.push_back(choices[i]);
+    if (kept.empty()) return Refuse("no panel \"" + query.substr(0, slash) + "\" with buttons on screen; " + listAll());
+    choices = kept;
+    query = query.substr(slash + 1);
+  }
+  std::vector<std::string> labels;
+  for (const Choice& ch : choices) labels.push_back(ch.button.label);
+  NameMatch m = MatchName(query, labels);
+  if (m.none()) return Refuse("no button \"" + query + "\" on screen; " + listAll());
+  bool sameLabels = true;
+  for (std::size_t i : m.indices)
+    sameLabels =
+        sameLabels && NormalizeName(choices[i].button.label) == NormalizeName(choices[m.indices[0]].button.label);
+  if (!m.unique() && sameLabels) {
+    // Buttons with the same label: the one that can be pressed, if only one can.
+    std::vector<std::size_t> pressable;
+    for (std::size_t i : m.indices)
+      if (choices[i].button.interactable) pressable.push_back(i);
+    if (pressable.size() == 1) m.indices = pressable;
+  }
+  if (!m.unique()) {
+    std::vector<std::string> names;
+    for (std::size_t i : m.indices)
+      names.push_back(sameLabels ? choices[i].panel + "/" + choices[i].button.label : choices[i].button.label);
+    return Refuse("\"" + query + "\" could be " + ListChoices(names) + "; say which");
+  }
+  const Choice& chosen = choices[m.indices[0]];
+  if (!chosen.button.interactable) return Refuse("[" + chosen.button.label + "] is greyed out");
+  SceneNode* node = runner_.engine()->FindNode(chosen.button.path);
+  ButtonWidget* button = node ? node->GetComponent<ButtonWidget>() : nullptr;
+  if (!button || !button->Press()) return Refuse("[" + chosen.button.label + "] did not react");
+  Settle();
+  return PlayOutcome::Done;
+}
+
+PlayOutcome PlaySession::CmdGo(const Command& c) {
+  Engine& e = *runner_.engine();
+  SceneNode* places = LandmarksRoot(e);
+  std::vector<std::string> names;
+  if (places)
+    for (const auto& p : places->children()) names.push_back(p->name);
+  auto placeList = [&] {
+    std::string list = "marker, objective";
+    for (const std::string& n : names) list += ", " + n;
+    return list;
+  };
+  if (c.size() < 2) {
+    Say("Places: " + placeList() + ".");
+    return PlayOutcome::Done;
+  }
+  SceneNode* player = FindPlayer(e);
+  if (!player || !player->activeInHierarchy()) return Refuse("you are not out in the world (press play first)");
+
+  if (std::string hidden = ControlsHidden(); !hidden.empty()) return Refuse("you cannot walk now: " + hidden);
+
+  // The two words for the mission's places come first, then the named places.
+  std::vector<std::string> candidates = {"marker", "objective"};
+  candidates.insert(candidates.end(), names.begin(), names.end());
+  const std::string query = c.Rest(1);
+  const NameMatch m = MatchName(query, candidates);
+  if (m.none()) return Refuse("no place called \"" + query + "\"; places: " + placeList());
+  if (!m.unique()) {
+    std::vector<std::string> choices;
+    for (std::size_t i : m.indices) choices.push_back(candidates[i]);
+    return Refuse("\"" + query + "\" could be " + ListChoices(choices) + "; say which");
+  }
+  const std::size_t chosen = m.indices[0];
+  glm::vec3 target;
+  float within = kArriveAtPlace;
+  std::string where;
+  if (chosen == 0) {
+    SceneNode* marker = CurrentMarker(e);
+    if (!marker) return Refuse("no mission marker is out right now (finish the mission you are on first)");
+    target = VolumeCentre(*marker);
+    within = kArriveInVolume;
+    const Screen s = Look();
+    where = s.marker ? s.marker->name : "the marker";
+  } else if (chosen == 1) {
+    SceneNode* objective = CurrentObjective(e);
+    if (!objective) return Refuse("the current goal is not a place to walk to (look at the HUD's goal)");
+    target = VolumeCentre(*objective);
+    within = kArriveInVolume;
+    where = Humanize(ObjectiveName(*objective));
+  } else {
+    SceneNode* place = places->GetChild(static_cast<int>(chosen - 2));
+    target = place->position();
+    where = place->name;
+  }
+
+  if (std::hypot(target.x - player->position().x, target.z - player->position().z) <= within) {
+    Say("You are at " + where + " already.");
+    return PlayOutcome::Done;
+  }
+
+  // Things worth stopping for: a conversation, a panel with buttons, being hit.
+  const Screen start = Look();
+  std::set<std::string> known, ignored;
+  for (const ScreenPanel& p : start.panels) known.insert(p.path);
+  const GameReadings g = ReadGame(e);
+  if (g.hudRoot) ignored.insert(g.hudRoot->Path());
+  for (const SceneNode* n : g.controls) ignored.insert(n->Path());
+  int frame = 0;
+  WalkHooks hooks;
+  hooks.tick = [&] { Tick(); };
+  hooks.interrupt = [&]() -> std::string {
+    if (!loadFailure_.empty()) return "the scene changed";
+    if (frame++ % kScreenCheckFrames != 0) return {};
+    const Screen now = Look();
+    if (now.dialogue.open && !start.dialogue.open) return "a conversation starts";
+    for (const ScreenPanel& p : now.panels)
+      if (!known.count(p.path) && !ignored.count(p.path) && !p.buttons.empty() && p.title != "Screen")
+        return "\"" + p.title + "\" opened";
+    if (now.hasPlayer && now.health < start.health) return "you are being hit";
+    return {};
+  };
+  const WalkResult r = WalkTo(e, *player, target, within, hooks);
+  switch (r.end) {
+    case WalkEnd::Arrived:
+      Say("You walk " + Metres(r.walked) + " to " + where + " (" + Seconds(r.gameSeconds) + ").");
+      break;
+    case WalkEnd::Interrupted:
+      Say("You walk " + Metres(r.walked) + " towards " + where + " and stop, " + Metres(r.left) +
+          " short: " + r.reason + ".");
+      break;
+    case WalkEnd::Down:
+      Say("You go down on the way, " + Metres(r.left) + " short of " + where + ".");
+      break;
+    case WalkEnd::Stuck:
+      Say("You cannot get on (" + r.reason + "); " + where + " is " + Metres(r.left) + " away.");
+      return PlayOutcome::Refused;
+    case WalkEnd::TimedOut:
+      Say("You give up after " + Seconds(r.gameSeconds) + "; " + where + " is still " + Metres(r.left) + " away.");
+      return PlayOutcome::Refused;
+    case WalkEnd::CannotWalk:
+      return Refuse(r.reason);
+  }
+  Settle();
+  return PlayOutcome::Done;
+}
+
+PlayOutcome PlaySession::CmdAttack(const Command& c) {
+  long long times = 1;
+  if (c.size() > 2) return Refuse("usage: attack [N]");
+  if (c.size() == 2) {
+    char* end = nullptr;
+    times = std::strtoll(c.word(1).c_str(), &end, 10);
+    if (!end || *end || times < 1 || times > 100) return Refuse("attack how many times? a number from 1 to 100");
+  }
+  Engine& e = *runner_.engine();
+  SceneNode* player = FindPlayer(e);
+  auto* hero = player && player->activeInHierarchy() ? player->GetComponent<ThirdPersonController>() : nullptr;
+  if (!hero) return Refuse("you are not out in the world (press play first)");
+  if (std::string hidden = ControlsHidden(); !hidden.empty()) return Refuse("you cannot attack now: " + hidden);
+  Ref<ThirdPersonController> heroRef(hero);
+  Ref<MeleeInput> input(player->GetComponent<MeleeInput>());
+  const MeleeManager* melee = player->GetComponent<MeleeManager>();
+  const float reach = melee ? melee->GetRange() : 1.5f;
+
+  int started = 0, whiffs = 0;
+  for (long long i = 0; i < times; ++i) {
+    // Recover from the last swing first, as a person waits for the button to come back.
+    for (int f = 0; f < 3 * kFps && heroRef && !heroRef->CanAttack(); ++f) Tick();
+    if (!heroRef || !heroRef->CanAttack()) {
+      Say(heroRef && heroRef->isDead ? "You are down and cannot attack." : "You cannot attack right now.");
+      break;
+    }
+    // Face the nearest character standing within reach, as lock-on would.
+    CharacterBase* nearest = nullptr;
+    float best = reach + 0.5f;
+    for (CharacterBase* other : e.FindObjectsOfType<CharacterBase>()) {
+      if (other->node() == player || other->isDead) continue;
+      const float d = glm::distance(player->position(), other->node()->position());
+      if (d < best) best = d, nearest = other;
+    }
+    if (!nearest) ++whiffs;
+    if (nearest) {
+      glm::vec3 at = nearest->node()->position();
+      at.y = player->position().y;
+      if (glm::distance(at, player->position()) > 1e-3f) player->LookAt(at);
+    }
+    const int before = heroRef->attackCount;
+    if (MeleeInput* in = input.Get(); in && in->enabled())
+      in->Tap("attack");
+    else
+      heroRef->WeakAttack();
+    Tick();
+    if (!heroRef || heroRef->attackCount == before) {
+      Say("Your attack does not come off (the controls do not answer).");
+      break;
+    }
+    ++started;
+  }
+  if (started == 0) return PlayOutcome::Refused;
+  if (whiffs == started)
+    Say("You swing at the air: nobody is in reach.");
+  else if (whiffs > 0)
+    Say(std::to_string(whiffs) + " of " + std::to_string(started) + " swings found nobody in reach.");
+  Settle();
+  return PlayOutcome::Done;
+}
+
+PlayOutcome PlaySession::CmdSprintBlock(const Command& c) {
+  if (c.size() != 1) return Refuse("usage: " + c.word(0));
+  SceneNode* player = FindPlayer(*runner_.engine());
+  auto* hero = player && player->activeInHierarchy() ? player->GetComponent<ThirdPersonController>() : nullptr;
+  if (!hero) return Refuse("you are not out in the world (press play first)");
+  if (std::string hidden = ControlsHidden(); !hidden.empty())
+    return Refuse("you cannot " + c.word(0) + " now: " + hidden);
+  Ref<ThirdPersonController> heroRef(hero);
+  MeleeInput* input = player->GetComponent<MeleeInput>();
+  if (input && !input->enabled()) input = nullptr;
+  const bool sprint = NormalizeName(c.word(0)) == "sprint";
+  const bool on = sprint ? hero->isSprinting : hero->isBlocking;
+  const char* name = sprint ? "sprint" : "block";
+  if (input) {
+    input->Release(name);
+    if (!on) input->Press(name);
+  } else if (sprint) {
+    hero->Sprint(!on);
+  } else {
+    hero->Block(!on);
+  }
+  Tick();
+  if (!heroRef) return PlayOutcome::Done;
+  const bool now = sprint ? heroRef->isSprinting : heroRef->isBlocking;
+  if (on)
+    Say(sprint ? "You slow down to a walk." : "You lower your guard.");
+  else if (now)
+    Say(sprint ? "You sprint." : "You raise your guard.");
+  else
+    return Refuse(sprint ? "You cannot sprint now (out of stamina?)." : "You cannot block now.");
+  return PlayOutcome::Done;
+}
+
+PlayOutcome PlaySession::CmdJump(const Command& c) {
+  if (c.size() != 1) return Refuse("usage: jump");
+  SceneNode* player = FindPlayer(*runner_.engine());
+  auto* hero = player && player->activeInHierarchy() ? player->GetComponent<ThirdPersonController>() : nullptr;
+  if (!hero) return Refuse("you are not out in the world (press play first)");
+  if (std::string hidden = ControlsHidden(); !hidden.empty()) return Refuse("you cannot jump now: " + hidden);
+  Ref<ThirdPersonController> heroRef(hero);
+  if (auto* input = player->GetComponent<MeleeInput>(); input && input->enabled())
+    input->Tap("jump");
+  else
+    hero->Jump();
+  Tick();
+  if (!heroRef || heroRef->isGrounded) return Refuse("You cannot jump now.");
+  Say("You jump.");
+  Settle();
+  return PlayOutcome::Done;
+}
+
+bool PlaySession::TapOnce(std::string& why) {
+  Engine& e = *runner_.engine();
+  if (!ReadProbe(e, false).dialogueOpen || !TapDialogue(e, why)) {
+    if (why.empty()) why = "there is no dialogue to tap";
+    return false;
+  }
+  for (int i = 0; i < 2; ++i)
+    if (!Tick()) return true;
+  for (int i = 0; i < kLongestLine * kFps && ReadProbe(e, false).typing; ++i)
+    if (!Tick()) return true;
+  return true;
+}
+
+PlayOutcome PlaySession::CmdTap(const Command& c) {
+  const bool all = c.size() == 2 && NormalizeName(c.word(1)) == "all";
+  if (c.size() > 2 || (c.size() == 2 && !all)) return Refuse("usage: tap | tap all");
+  std::string why;
+  if (!TapOnce(why)) return Refuse(why);
+  for (int taps = 1; all && taps < kMostTaps && loadFailure_.empty(); ++taps) {
+    const FrameProbe p = ReadProbe(*runner_.engine(), false);
+    if (!p.dialogueOpen) break;
+    if (!TapOnce(why)) break;
+  }
+  Settle();
+  return PlayOutcome::Done;
+}
+
+PlayOutcome PlaySession::CmdWait(const Command& c) {
+  if (c.size() >= 2 && NormalizeName(c.word(1)) == "until") {
+    if (c.size() < 3) return Refuse("wait until what? passed, failed, typed, or a text on screen");
+    const std::string what = NormalizeName(c.Rest(2));
+    enum class Until { Passed, Failed, Typed, Text } until = Until::Text;
+    if (what == "passed" || what == "mission passed")
+      until = Until::Passed;
+    else if (what == "failed" || what == "mission failed")
+      until = Until::Failed;
+    else if (what == "typed" || what == "line typed")
+      until = Until::Typed;
+    narrator_.MarkPoint();
+    Engine& e = *runner_.engine();
+    auto holds = [&](long long frame) {
+      switch (until) {
+        case Until::Passed:
+          return narrator_.passedSinceMark();
+        case Until::Failed:
+          return narrator_.failedSinceMark();
+        case Until::Typed: {
+          const FrameProbe p = ReadProbe(e, false);
+          return p.dialogueOpen && !p.typing && !p.line.empty();
+        }
+        case Until::Text:
+          break;
+      }
+      if (frame % kScreenCheckFrames != 0) return false;
+      const Screen s = Look();
+      std::vector<std::string> labels;
+      for (const ScreenButton& b : s.Buttons()) labels.push_back(b.label);
+      if (!MatchName(what, labels).none()) return true;
+      for (const ScreenPanel& p : s.panels)
+        for (const std::string& t : p.texts)
+          if (ContainsNormalized(t, what)) return true;
+      for (const WorldText& w : s.worldTexts)
+        if (ContainsNormalized(w.text, what)) return true;
+      return s.dialogue.open &&
+             (ContainsNormalized(s.dialogue.line, what) || ContainsNormalized(s.dialogue.message, what));
+    };
+    // Waiting is over, for the worse, when the player goes down or the mission fails instead.
+    SceneNode* player = FindPlayer(e);
+    Ref<CharacterBase> body(player ? player->GetComponent<CharacterBase>() : nullptr);
+    const bool downAtStart = body && body->isDead;
+    const double started = e.time.unscaledTime;
+    for (long long frame = 0; !holds(frame); ++frame) {
+      if (e.time.unscaledTime - started >= kLongestWait)
+        return Refuse("gave up waiting after " + Seconds(kLongestWait) + ": \"" + c.Rest(2) + "\" never came");
+      if (body && body->isDead && !downAtStart)
+        return Refuse("stopped waiting after " + Seconds(e.time.unscaledTime - started) + ": you are down");
+      if (until == Until::Passed && narrator_.failedSinceMark()) return Refuse("stopped waiting: the mission failed");
+      if (until == Until::Failed && narrator_.passedSinceMark()) return Refuse("stopped waiting: the mission passed");
+      if (!Tick()) return PlayOutcome::Refused;
+    }
+    Say("(" + Seconds(e.time.unscaledTime - started) + " later)");
+    return PlayOutcome::Done;
+  }
+  if (c.size() != 2) return Refuse("usage: wait SECONDS | wait until passed|failed|typed|TEXT");
+  char* end = nullptr;
+  const double s = std::strtod(c.word(1).c_str(), &end);
+  if (!end || *end || !(s >= 0) || s > 100000) return Refuse("wait how long? a number of seconds, e.g. wait 2");
+  Advance(s);
+  return PlayOutcome::Done;
+}
+
+}  // namespace campus::app

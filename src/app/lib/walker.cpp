@@ -1,0 +1,101 @@
+#include "app/lib/walker.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/engine/engine.h"
+#include "platform/packages/melee_input.h"
+#include "platform/packages/third_person.h"
+
+namespace campus::app {
+
+namespace {
+
+constexpr double kStuckAfterRealSeconds = 3;
+constexpr float kHeadway = 0.05f;
+
+float GroundDistance(const glm::vec3& a, const glm::vec3& b) { return std::hypot(b.x - a.x, b.z - a.z); }
+
+/// The movement input that heads for world direction `dir` (on the ground) for a character
+/// whose movement is relative to a camera heading of `yawDegrees`.
+glm::vec2 InputTowards(const glm::vec3& dir, float yawDegrees) {
+  const glm::quat yaw = glm::angleAxis(glm::radians(yawDegrees), glm::vec3(0, 1, 0));
+  const glm::vec3 local = glm::inverse(yaw) * dir;
+  return {local.x, local.z};
+}
+
+}  // namespace
+
+WalkResult WalkTo(Engine& e, SceneNode& player, const glm::vec3& target, float arriveWithin, const WalkHooks& hooks) {
+  WalkResult r;
+  Ref<ThirdPersonController> hero(player.GetComponent<ThirdPersonController>());
+  if (!hero) {
+    r.reason = "the player has no character controller to walk with";
+    return r;
+  }
+  Ref<MeleeInput> input(player.GetComponent<MeleeInput>());
+  Ref<SceneNode> self(&player);
+  // Through the input component when there is one, so its lock holds the player as it would a
+  // person's thumb on the stick.
+  auto steer = [&](glm::vec2 v) {
+    if (MeleeInput* in = input.Get(); in && in->enabled())
+      in->moveInput = v;
+    else if (ThirdPersonController* h = hero.Get())
+      h->moveInput = v;
+  };
+
+  const glm::vec3 start = player.position();
+  const float distance = GroundDistance(start, target);
+  const double limit = distance / std::max(hero->walkSpeed, 0.1f) * 2 + 10;
+  const double gameStart = e.time.time;
+  const double realStart = e.time.unscaledTime;
+  float best = distance;
+  double lastHeadway = realStart;
+  r.end = WalkEnd::Arrived;
+  while (true) {
+    if (!self || !hero) {
+      r.end = WalkEnd::CannotWalk;
+      r.reason = "the player is gone";
+      break;
+    }
+    const glm::vec3 here = self->position();
+    const float left = GroundDistance(here, target);
+    if (left <= arriveWithin) break;
+    if (hero->isDead) {
+      r.end = WalkEnd::Down;
+      break;
+    }
+    if (std::string why = hooks.interrupt ? hooks.interrupt() : std::string(); !why.empty()) {
+      r.end = WalkEnd::Interrupted;
+      r.reason = std::move(why);
+      break;
+    }
+    if (e.time.time - gameStart > limit) {
+      r.end = WalkEnd::TimedOut;
+      break;
+    }
+    if (left < best - kHeadway) {
+      best = left;
+      lastHeadway = e.time.unscaledTime;
+    } else if (e.time.unscaledTime - lastHeadway > kStuckAfterRealSeconds) {
+      r.end = WalkEnd::Stuck;
+      r.reason = e.timeScale() < 0.001f ? "time stands still" : "the player cannot move";
+      break;
+    }
+    const glm::vec3 dir = glm::normalize(glm::vec3(target.x - here.x, 0, target.z - here.z));
+    steer(InputTowards(dir, hero->cameraYaw));
+    hooks.tick();
+  }
+  if (MeleeInput* in = input.Get()) in->moveInput = glm::vec2(0.f);
+  if (ThirdPersonController* h = hero.Get()) h->moveInput = glm::vec2(0.f);
+  if (self) {
+    r.walked = GroundDistance(start, self->position());
+    r.left = GroundDistance(self->position(), target);
+  }
+  r.gameSeconds = e.time.time - gameStart;
+  return r;
+}
+
+}  // namespace campus::app

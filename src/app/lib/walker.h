@@ -1,0 +1,44 @@
+#pragma once
+// Walks the player to a place the way a person would: by steering the character's movement
+// input towards it frame after frame, at the character's own speed, while the world keeps
+// running (trigger volumes on the way fire through the physics layer, enemies attack, clocks
+// count down).
+
+#include <functional>
+#include <string>
+
+#include <glm/vec3.hpp>
+
+namespace campus {
+class Engine;
+class SceneNode;
+}  // namespace campus
+
+namespace campus::app {
+
+/// How a walk ended.
+enum class WalkEnd { Arrived, Interrupted, Down, Stuck, TimedOut, CannotWalk };
+
+struct WalkResult {
+  WalkEnd end = WalkEnd::CannotWalk;
+  float walked = 0;  // metres covered on the ground
+  float left = 0;    // metres still to go
+  double gameSeconds = 0;
+  std::string reason;  // why it stopped early
+};
+
+/// What the walk calls on: `tick` advances one frame; `interrupt`, asked before every frame,
+/// returns a reason to stop early (something the player should look at), or an empty text.
+struct WalkHooks {
+  std::function<void()> tick;
+  std::function<std::string()> interrupt;
+};
+
+/// Walks `player` (a node with a ThirdPersonController, steered through its MeleeInput when it
+/// has one) until it stands within `arriveWithin` metres of `target` on the ground. It gives up
+/// when the player goes down, makes no headway for 3 real seconds (input locked, time stopped),
+/// or takes more than twice the time the distance needs plus 10 s.
+WalkResult WalkTo(Engine& engine, SceneNode& player, const glm::vec3& target, float arriveWithin,
+                  const WalkHooks& hooks);
+
+}  // namespace campus::app

@@ -1,0 +1,168 @@
+// The terminal game: pressing buttons by label, walking with `go`, the narration after each
+// command, and the commands refused with a reason. On the test game tests/games/mini for what
+// any game has, on the bundled game for the open world.
+
+#include "app/lib/play_session.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/lib/game_readings.h"
+#include "app/lib/player_lookup.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/ui.h"
+
+namespace campus::app {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class SessionTest : public ::testing::Test {
+ protected:
+  void Open(const std::string& game) {
+    RunnerOptions options;
+    options.game = game;
+    options.reportPasses = true;
+    session = std::make_unique<PlaySession>(options, out);
+    std::string error;
+    ASSERT_TRUE(session->Start(error)) << error;
+  }
+  /// Runs a line, checks its outcome, returns what it printed.
+  std::string Do(const std::string& line, PlayOutcome want = PlayOutcome::Done) {
+    out.str("");
+    EXPECT_EQ(session->Run(line), want) << line << "\n" << out.str();
+    return out.str();
+  }
+  std::string Text(const std::string& path) {
+    SceneNode* n = session->engine()->FindNode(path);
+    auto* l = n ? n->GetComponent<TextLabel>() : nullptr;
+    return l ? l->text : "(no label at " + path + ")";
+  }
+
+  std::ostringstream out;
+  std::unique_ptr<PlaySession> session;
+};
+
+TEST_F(SessionTest, PressesButtonsByTheirLabel) {
+  Open("tests/games/mini");
+  EXPECT_EQ(
+      Do("wait 0.6"),
+      "  closed Screen\n"
+      "  opened Screen: Mini game · Count: 0  [Add button] [Locked button (greyed out)] [Link button] [Pause button]\n"
+      "  Sign: \"Ticks: 0\"\n");
+  EXPECT_EQ(Do("press ADD button"),
+            "  Screen: Mini game · Count: 1  [Add button] [Locked button (greyed out)] [Link button] [Pause button]\n");
+  EXPECT_EQ(Do("press add"),
+            "  Screen: Mini game · Count: 2  [Add button] [Locked button (greyed out)] [Link button] [Pause button]\n");
+  EXPECT_EQ(Do("press screen/add"),
+            "  Screen: Mini game · Count: 3  [Add button] [Locked button (greyed out)] [Link button] [Pause button]\n");
+  EXPECT_EQ(Text("/Canvas/CountLabel"), "Count: 3");
+}
+
+struct RefusalCase {
+  const char* line;
+  const char* says;
+};
+
+TEST_F(SessionTest, RefusesWhatIsNotOnScreenAndSaysWhy) {
+  Open("tests/games/mini");
+  Do("wait 0.6");
+  const RefusalCase cases[] = {
+      {"press locked", "  [Locked button] is greyed out\n"},
+      {"press button",
+       "  \"button\" could be \"Add button\", \"Locked button\", \"Link button\" or \"Pause button\"; say which\n"},
+      {"press l", "  \"l\" could be \"Locked button\" or \"Link button\"; say which\n"},
+      {"press close",
+       "  no button \"close\" on screen; you can press [Add button] [Locked button (greyed out)] [Link button] [Pause "
+       "button]\n"},
+      {"press menu/add",
+       "  no panel \"menu\" with buttons on screen; you can press [Add button] [Locked button "
+       "(greyed out)] [Link button] [Pause button]\n"},
+      {"go park", "  no place called \"park\"; places: marker, objective\n"},
+      {"attack", "  you are not out in the world (press play first)\n"},
+      {"tap", "  there is no dialogue to tap\n"},
+      {"wait soon", "  wait how long? a number of seconds, e.g. wait 2\n"},
+      {"dance", "  unknown command \"dance\" (type help)\n"},
+  };
+  for (const RefusalCase& c : cases) EXPECT_EQ(Do(c.line, PlayOutcome::Refused), c.says) << c.line;
+  EXPECT_EQ(Text("/Canvas/CountLabel"), "Count: 0") << "nothing was pressed";
+}
+
+TEST_F(SessionTest, ScenarioCommandsStillWorkAndAreNarratedToo) {
+  Open("tests/games/mini");
+  Do("wait 0.6");
+  EXPECT_EQ(Do("press /Canvas/AddButton"),
+            "  Screen: Mini game · Count: 1  [Add button] [Locked button (greyed out)] [Link button] [Pause button]\n");
+  EXPECT_EQ(Do("expect text /Canvas/CountLabel \"Count: 1\""), "ok\n");
+  EXPECT_THAT(Do("expect text /Canvas/CountLabel \"Count: 2\"", PlayOutcome::Refused),
+              HasSubstr("expected text /Canvas/CountLabel \"Count: 2\", got \"Count: 1\""));
+  EXPECT_EQ(Do("press pause"), "  (time stands still)\n");
+  EXPECT_THAT(Do("look"), HasSubstr("Time stands still.\n"));
+}
+
+TEST_F(SessionTest, WaitUntilATextShowsIsBounded) {
+  Open("tests/games/mini");
+  EXPECT_THAT(Do("wait until add button"), HasSubstr("  (0.5 s later)\n  closed Screen\n"));
+  EXPECT_EQ(Do("wait until count: 0"), "  (0.0 s later)\n");
+  EXPECT_EQ(Do("wait until \"Count: 1\"", PlayOutcome::Refused),
+            "  gave up waiting after 300 s: \"Count: 1\" never came\n  Sign: \"Ticks: 300\"\n");
+}
+
+// The bundled game from a fresh start: the menu, mission 1 starting by itself, walking.
+class CampusSessionTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    Open("");
+    Do("wait until play");
+    // The loading panel is waited out: the press ends with Dana's first line typed.
+    EXPECT_THAT(Do("press play"), HasSubstr("Mission 1 \"First Day\" begins.\n  Dana: \""));
+    EXPECT_EQ(Do("wait until typed"), "  (0.0 s later)\n");
+  }
+  SceneNode* Player() { return FindPlayer(*session->engine()); }
+};
+
+TEST_F(CampusSessionTest, TheConversationHoldsThePlayerUntilTappedThrough) {
+  EXPECT_EQ(Do("go library", PlayOutcome::Refused),
+            "  you cannot walk now: the controls are hidden during the conversation (tap to go on)\n");
+  EXPECT_EQ(Do("attack", PlayOutcome::Refused),
+            "  you cannot attack now: the controls are hidden during the conversation (tap to go on)\n");
+  EXPECT_THAT(Do("tap"), AllOf(HasSubstr("  You: \""), Not(HasSubstr("conversation ends"))));
+  EXPECT_THAT(Do("tap all"), AllOf(HasSubstr("  Dana: \""), HasSubstr("opened Controls: [Attack]"),
+                                   HasSubstr("(the conversation ends)")));
+  EXPECT_EQ(Do("tap", PlayOutcome::Refused), "  there is no dialogue to tap\n");
+}
+
+TEST_F(CampusSessionTest, GoWalksToANamedPlaceAtWalkingSpeed) {
+  Do("tap all");
+  const glm::vec3 library = session->engine()->FindNode("/World/Landmarks/Library")->position();
+  const double before = session->engine()->time.time;
+  EXPECT_THAT(Do("go lib"), HasSubstr("  You walk 71 m to Library ("));
+  const glm::vec3 at = Player()->position();
+  EXPECT_LT(std::hypot(at.x - library.x, at.z - library.z), 1.0f);
+  // Walking speed 3 m/s in the bundled game.
+  EXPECT_NEAR(session->engine()->time.time - before, 72.0 / 3.0 + 0.25, 1.0);
+  EXPECT_EQ(Do("go library"), "  You are at Library already.\n");
+  EXPECT_THAT(Do("look"), HasSubstr("You are at Library."));
+}
+
+TEST_F(CampusSessionTest, GoObjectiveStopsWhenTheStageTalksAndMarkerWaitsForTheMission) {
+  Do("tap all");
+  EXPECT_EQ(Do("go marker", PlayOutcome::Refused),
+            "  no mission marker is out right now (finish the mission you are on first)\n");
+  const std::string walk = Do("go objective");
+  EXPECT_THAT(walk, HasSubstr("  You walk 8 m towards North gate and stop, 3 m short: a conversation starts.\n"));
+  EXPECT_THAT(walk, HasSubstr("  Dutch: \""));
+  // The volume was entered on foot: its trigger fired and the stage moved on.
+  SceneNode* gate = session->engine()->FindNode("/World/Missions/Triggers/M01/zeeNorthGate");
+  EXPECT_FALSE(gate->activeSelf());
+  EXPECT_THAT(Do("tap all"), HasSubstr("HUD: Goal: beat the two bullies at North Gate"));
+  EXPECT_EQ(Do("go objective", PlayOutcome::Refused),
+            "  the current goal is not a place to walk to (look at the HUD's goal)\n");
+}
+
+}  // namespace
+}  // namespace campus::app

@@ -1,0 +1,141 @@
+// Walking the player to a place: the character's own movement at its own speed, steering
+// relative to the camera, trigger volumes on the way firing through the physics layer, and the
+// ways a walk ends early.
+
+#include "app/lib/walker.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/lib/testing/mini_components.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/packages/melee_input.h"
+#include "platform/packages/third_person.h"
+#include "platform/physics/colliders.h"
+
+namespace campus::app {
+namespace {
+
+class WalkerTest : public ::testing::Test {
+ protected:
+  WalkerTest() {
+    player = engine.CreateNode("Player");
+    player->tag = "Player";
+    hero = player->AddComponent<ThirdPersonController>();
+    input = player->AddComponent<MeleeInput>();
+    SceneNode* zone = engine.CreateNode("Zone");
+    zone->SetPosition({5, 0, 0});
+    auto* box = zone->AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->size = {2, 4, 2};
+    zone->AddComponent<mini::MiniTriggerProbe>();
+    hooks.tick = [this] {
+      engine.Tick(1.f / 60);
+      ++frames;
+    };
+  }
+
+  bool Logged(const std::string& line) const {
+    const auto& entries = Log::Entries();
+    return std::any_of(entries.begin() + static_cast<long>(logStart), entries.end(),
+                       [&](const LogEntry& e) { return e.message == line; });
+  }
+
+  std::size_t logStart = Log::Size();
+  Engine engine;
+  SceneNode* player;
+  ThirdPersonController* hero;
+  MeleeInput* input;
+  WalkHooks hooks;
+  int frames = 0;
+};
+
+TEST_F(WalkerTest, ArrivesAtWalkingSpeedThroughTheTriggersOnTheWay) {
+  const WalkResult r = WalkTo(engine, *player, {10, 0, 0}, 0.3f, hooks);
+  EXPECT_EQ(r.end, WalkEnd::Arrived);
+  EXPECT_NEAR(player->position().x, 10.f, 0.3f);
+  EXPECT_NEAR(player->position().z, 0.f, 1e-3f);
+  EXPECT_LE(r.left, 0.3f);
+  EXPECT_NEAR(r.walked, 10.f, 0.3f);
+  // 2.5 m/s: four seconds of game time, one frame or two of steering lag.
+  EXPECT_NEAR(r.gameSeconds, 10.0 / hero->walkSpeed, 0.15);
+  EXPECT_TRUE(Logged("MiniTriggerProbe Zone: entered Player"));
+  EXPECT_TRUE(Logged("MiniTriggerProbe Zone: exited Player"));
+  // The input is let go at the end: the player stays where it stopped.
+  const glm::vec3 stopped = player->position();
+  for (int i = 0; i < 30; ++i) engine.Tick(1.f / 60);
+  EXPECT_LT(glm::distance(player->position(), stopped), 0.07f);
+}
+
+TEST_F(WalkerTest, SteersRelativeToTheCameraAndSprintsWhenTold) {
+  hero->cameraYaw = 135;
+  input->Press("sprint");
+  const WalkResult r = WalkTo(engine, *player, {-6, 0, 8}, 0.3f, hooks);
+  EXPECT_EQ(r.end, WalkEnd::Arrived);
+  EXPECT_NEAR(player->position().x, -6.f, 0.3f);
+  EXPECT_NEAR(player->position().z, 8.f, 0.3f);
+  EXPECT_LT(r.gameSeconds, 10.0 / hero->walkSpeed * 0.75) << "sprinting is faster than walking";
+}
+
+TEST_F(WalkerTest, WalksWithoutAnInputComponent) {
+  input->SetEnabled(false);
+  const WalkResult r = WalkTo(engine, *player, {0, 0, -4}, 0.3f, hooks);
+  EXPECT_EQ(r.end, WalkEnd::Arrived);
+  EXPECT_NEAR(player->position().z, -4.f, 0.3f);
+}
+
+TEST_F(WalkerTest, StopsWhenAskedToLookAtSomething) {
+  hooks.interrupt = [this]() -> std::string { return frames >= 60 ? "a conversation starts" : ""; };
+  const WalkResult r = WalkTo(engine, *player, {10, 0, 0}, 0.3f, hooks);
+  EXPECT_EQ(r.end, WalkEnd::Interrupted);
+  EXPECT_EQ(r.reason, "a conversation starts");
+  EXPECT_EQ(frames, 60);
+  EXPECT_NEAR(r.walked + r.left, 10.f, 0.01f);
+  EXPECT_GT(r.walked, 2.f);
+  EXPECT_LT(r.walked, 3.f);
+}
+
+struct StuckCase {
+  const char* what;
+  std::function<void(Engine&, MeleeInput&)> block;
+  const char* reason;
+};
+
+TEST_F(WalkerTest, GivesUpWithoutHeadway) {
+  const StuckCase cases[] = {
+      {"input locked", [](Engine&, MeleeInput& in) { in.lockInput = true; }, "the player cannot move"},
+      {"time stopped", [](Engine& e, MeleeInput&) { e.SetTimeScale(0); }, "time stands still"},
+  };
+  for (const StuckCase& c : cases) {
+    input->lockInput = false;
+    engine.SetTimeScale(1);
+    player->SetPosition({0, 0, 0});
+    c.block(engine, *input);
+    const double realStart = engine.time.unscaledTime;
+    const WalkResult r = WalkTo(engine, *player, {10, 0, 0}, 0.3f, hooks);
+    EXPECT_EQ(r.end, WalkEnd::Stuck) << c.what;
+    EXPECT_EQ(r.reason, c.reason) << c.what;
+    EXPECT_NEAR(engine.time.unscaledTime - realStart, 3.0, 0.1) << c.what;
+    EXPECT_LT(r.walked, 0.1f) << c.what;
+  }
+}
+
+TEST_F(WalkerTest, APlayerWhoIsDownDoesNotWalk) {
+  hero->Kill();
+  const WalkResult r = WalkTo(engine, *player, {10, 0, 0}, 0.3f, hooks);
+  EXPECT_EQ(r.end, WalkEnd::Down);
+  EXPECT_EQ(frames, 0);
+}
+
+TEST_F(WalkerTest, ANodeWithoutACharacterCannotWalk) {
+  SceneNode* crate = engine.CreateNode("Crate");
+  const WalkResult r = WalkTo(engine, *crate, {10, 0, 0}, 0.3f, hooks);
+  EXPECT_EQ(r.end, WalkEnd::CannotWalk);
+  EXPECT_EQ(r.reason, "the player has no character controller to walk with");
+}
+
+}  // namespace
+}  // namespace campus::app
