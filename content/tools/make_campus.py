@@ -524,6 +524,7 @@ def hud():
         panel("ObjectivePanel", [text_node("Text", ""), button("OK", "OK", [call(HUD, "OK")])], active=False),
         panel("PausePanel", [
             text_node("Heading", "Paused"),
+            text_node("CashCaption", "Cash:"),
             text_node("Cash", "0"),
             button("Resume", "Resume", [call(HUD, "resumeButtonPausePanel")]),
             button("Inventory", "Inventory", [call("/Canvas/PausePanel:ui_new_pause", "inventoryButton"),
@@ -639,6 +640,7 @@ def menu():
                             masterMixer="mixer:master", ControllerMixer="mixer:character")]),
         panel("Missions", [
             text_node("Heading", "Missions"),
+            text_node("CashCaption", "Cash:"),
             text_node("Cash", "0"),
             panel("Rows", rows),
             text_node("Title", ""),
