@@ -119,7 +119,7 @@ void Engine::RunStarts() {
       if (!c || c->started_ || !c->enabledDelivered_) continue;
       c->started_ = true;
       c->Started();
-      if (c->enabledDelivered_) AddRunning(*c);
+      if ((c = ref.Get()) && c->enabledDelivered_) AddRunning(*c);  // Started may destroy it
     }
   }
 }
@@ -153,10 +153,12 @@ void Engine::CompactRunning() {
 // Lifecycle delivery
 
 void Engine::DeliverEnabled(Component& c) {
+  Ref<Component> ref(&c);
   c.enabledDelivered_ = true;
   c.Enabled();
-  if (!c.enabledDelivered_) return;  // disabled again from inside Enabled
-  if (!c.started_) startQueue_.push_back(Ref<Component>(&c));
+  // Enabled may have destroyed the component, or disabled it again.
+  if (!ref || !c.enabledDelivered_) return;
+  if (!c.started_) startQueue_.push_back(ref);
   else AddRunning(c);
 }
 
@@ -187,7 +189,8 @@ void Engine::OnActivationChanged(const std::vector<Component*>& toEnable, const 
   std::vector<Ref<Component>> off(toDisable.begin(), toDisable.end());
   for (auto& ref : off) {
     Component* c = ref.Get();
-    if (!c) continue;
+    // Skip a component whose node an earlier Disabled handler switched back on.
+    if (!c || (c->node_ && c->node_->activeInHierarchy() && c->node_->inScene())) continue;
     if (c->enabledDelivered_) DeliverDisabled(*c);
     // Deactivating a node stops the routines its components host.
     if ((c = ref.Get())) StopRoutinesOf(*c);

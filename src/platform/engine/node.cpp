@@ -90,6 +90,7 @@ void SceneNode::SetParent(SceneNode* newParent, bool worldPositionStays) {
   glm::vec3 worldScale = lossyScale();
 
   if (!parent_ && !inScene_) return;  // a detached tree's root is owned by its builder
+  const bool wasInScene = inScene_;
   std::unique_ptr<SceneNode> self;
   if (parent_) {
     auto& v = parent_->children_;
@@ -115,6 +116,21 @@ void SceneNode::SetParent(SceneNode* newParent, bool worldPositionStays) {
   bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
   std::vector<Component*> toEnable, toDisable;
   RecomputeActive(parentActive, toEnable, toDisable);
+  const bool nowInScene = parent_ ? parent_->inScene_ : true;
+  if (nowInScene != wasInScene) {
+    // Crossing into or out of the live scene wakes or stops the whole subtree, whatever its
+    // activeness did.
+    MarkInScene(nowInScene);
+    toEnable.clear();
+    toDisable.clear();
+    auto collect = [](auto& self, SceneNode* n, std::vector<Component*>& out) -> void {
+      for (auto& c : n->components_) out.push_back(c.get());
+      for (auto& ch : n->children_) self(self, ch.get(), out);
+    };
+    collect(collect, this, nowInScene ? toEnable : toDisable);
+    if (Engine::HasCurrent()) Engine::Current().OnActivationChanged(toEnable, toDisable);
+    return;
+  }
   if (inScene_ && Engine::HasCurrent()) Engine::Current().OnActivationChanged(toEnable, toDisable);
 }
 

@@ -1,6 +1,9 @@
 // Lifecycle order, activation, destruction and scene loads of the engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/engine/engine.h"
 
 using namespace campus;
@@ -16,7 +19,7 @@ class Probe : public Component {
  public:
   std::string label = "p";
   Ref<SceneNode> other;
-  std::function<void(Probe&)> onCreated, onFrame;
+  std::function<void(Probe&)> onCreated, onFrame, onEnabled, onDisabled, onStarted;
   int frames = 0, steps = 0;
 
   void Note(const std::string& e) {
@@ -26,9 +29,18 @@ class Probe : public Component {
     Note("Created");
     if (onCreated) onCreated(*this);
   }
-  void Enabled() override { Note("Enabled"); }
-  void Disabled() override { Note("Disabled"); }
-  void Started() override { Note("Started"); }
+  void Enabled() override {
+    Note("Enabled");
+    if (onEnabled) onEnabled(*this);
+  }
+  void Disabled() override {
+    Note("Disabled");
+    if (onDisabled) onDisabled(*this);
+  }
+  void Started() override {
+    Note("Started");
+    if (onStarted) onStarted(*this);
+  }
   void Frame() override {
     ++frames;
     if (onFrame) onFrame(*this);
@@ -331,3 +343,76 @@ TEST(ReflectionTest, WholeNumberFieldsRefuseValuesTheyCannotHold) {
   }
 }
 }  // namespace
+
+// A handler may destroy its own node at once; the engine must not touch the component afterwards.
+TEST_F(LifecycleTest, HandlersMayDestroyTheirOwnNodeImmediately) {
+  struct Case {
+    const char* where;
+    std::function<void(Probe&, std::function<void(Probe&)>)> hook;
+  };
+  const std::vector<Case> cases = {
+      {"Enabled", [](Probe& p, std::function<void(Probe&)> f) { p.onEnabled = std::move(f); }},
+      {"Started", [](Probe& p, std::function<void(Probe&)> f) { p.onStarted = std::move(f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    Engine e;
+    SceneNode* n = e.CreateNode("N");
+    auto* p = new Probe();
+    p->label = "p";
+    Ref<SceneNode> ref(n);
+    c.hook(*p, [](Probe& self) { Engine::Current().DestroyImmediate(&self.gameObject()); });
+    n->AddComponent(std::unique_ptr<Component>(p));
+    e.Tick(0.1f);
+    e.Tick(0.1f);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(e.FindNode("/N"), nullptr);
+    EXPECT_EQ(events.back(), "p:Disabled");
+    events.clear();
+  }
+}
+
+// A Disabled handler that switches its node back on wins: the outer deactivation must not then
+// disable the component again (it would be enabled, active and never run its Frame).
+TEST_F(LifecycleTest, ReactivationFromDisabledLeavesComponentsRunning) {
+  Engine e;
+  SceneNode* n = e.CreateNode("N");
+  Probe* first = AddProbe(n, "first");
+  Probe* second = AddProbe(n, "second");
+  e.Tick(0.1f);
+  bool once = true;
+  first->onDisabled = [&](Probe& self) {
+    if (std::exchange(once, false)) self.gameObject().SetActive(true);
+  };
+  events.clear();
+  n->SetActive(false);
+  EXPECT_TRUE(n->activeInHierarchy());
+  EXPECT_EQ(events.back(), "first:Enabled");
+  e.Tick(0.1f);
+  EXPECT_EQ(first->frames, 2);
+  EXPECT_EQ(second->frames, 2);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "second:Disabled"), 0);
+}
+
+// Moving a node of a tree still being built into the live scene brings it to life, and moving a
+// live node under a detached tree takes it out of the scene.
+TEST_F(LifecycleTest, SetParentAcrossTheSceneBoundaryTracksInScene) {
+  Engine e;
+  SceneNode* live = e.CreateNode("Live");
+  auto detached = e.CreateDetached("D");
+  SceneNode* child = detached->CreateChild("C");
+  Probe* p = AddProbe(child, "c");
+  EXPECT_TRUE(events.empty());
+  child->SetParent(live, false);
+  EXPECT_TRUE(child->inScene());
+  EXPECT_EQ(events, (std::vector<std::string>{"c:Created", "c:Enabled"}));
+  e.Tick(0.1f);
+  EXPECT_EQ(p->frames, 1);
+
+  events.clear();
+  child->SetParent(detached.get(), false);
+  EXPECT_FALSE(child->inScene());
+  EXPECT_EQ(events, (std::vector<std::string>{"c:Disabled"}));
+  e.Tick(0.1f);
+  EXPECT_EQ(p->frames, 1) << "a node outside the scene does not run";
+}
