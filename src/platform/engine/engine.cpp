@@ -31,9 +31,11 @@ Engine::Engine(std::unique_ptr<KeyValueStore> store) {
 }
 
 Engine::~Engine() {
+  // The scene goes first, as in a relaunch: a routine started by a Disabled handler during the
+  // teardown is then still collected.
+  ClearScene(true);
   KillAllRoutines();
   invokes_.clear();
-  ClearScene(true);
   systems_.clear();
   g_current = previous_;
 }

@@ -164,3 +164,32 @@ TEST(InvokeTest, InvokeHoldsAtTimeScaleZeroAndDiesWithItsComponent) {
 }
 
 }  // namespace
+
+namespace {
+/// Starts a routine from its Disabled handler, as a component saving state on shutdown might.
+class LateStarter : public Component {
+  CAMPUS_TYPE(LateStarter, Component)
+
+ public:
+  static inline Static<int> startedLate{0};
+  Routine Forever() {
+    for (;;) co_await nextFrame();
+  }
+  void Disabled() override {
+    StartRoutine(Forever());
+    ++*startedLate;
+  }
+};
+CAMPUS_DEFINE_TYPE(LateStarter) {}
+
+// Under the address sanitizer's leak check this fails if the engine's teardown misses the
+// routine begun while its scene was being cleared.
+TEST(RoutineTest, ARoutineStartedDuringTeardownIsCollected) {
+  {
+    Engine e;
+    e.CreateNode("N")->AddComponent<LateStarter>();
+    e.Tick(kFrame);
+  }
+  EXPECT_EQ(*LateStarter::startedLate, 1);
+}
+}  // namespace
