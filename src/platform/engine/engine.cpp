@@ -359,21 +359,27 @@ void Engine::DestroyImmediate(Component* c) {
   if (c) DestroyComponentNow(c);
 }
 
-void Engine::DestroyNodeNow(SceneNode* node) {
-  Ref<SceneNode> ref(node);
+void Engine::RetireComponent(Component& comp) {
+  Ref<Component> ref(&comp);
+  if (comp.enabledDelivered_) DeliverDisabled(comp);
+  Component* c = ref.Get();  // Disabled may have destroyed it already
+  if (!c) return;
+  StopRoutinesOf(*c);
+  CancelInvokes(*c, nullptr);
+  RemoveRunning(*c);
+}
+
+void Engine::RetireSubtree(SceneNode* node) {
   std::vector<Component*> comps;
   CollectSubtree(node, comps);
   std::vector<Ref<Component>> refs(comps.begin(), comps.end());
-  for (auto& r : refs) {
-    Component* c = r.Get();
-    if (!c) continue;
-    if (c->enabledDelivered_) DeliverDisabled(*c);
-    if ((c = r.Get())) {
-      StopRoutinesOf(*c);
-      CancelInvokes(*c, nullptr);
-      RemoveRunning(*c);
-    }
-  }
+  for (auto& r : refs)
+    if (Component* c = r.Get()) RetireComponent(*c);
+}
+
+void Engine::DestroyNodeNow(SceneNode* node) {
+  Ref<SceneNode> ref(node);
+  RetireSubtree(node);
   node = ref.Get();
   if (!node) return;
   if (SceneNode* p = node->parent_) {
@@ -387,11 +393,8 @@ void Engine::DestroyNodeNow(SceneNode* node) {
 
 void Engine::DestroyComponentNow(Component* c) {
   Ref<Component> ref(c);
-  if (c->enabledDelivered_) DeliverDisabled(*c);
+  RetireComponent(*c);
   if (!(c = ref.Get())) return;
-  StopRoutinesOf(*c);
-  CancelInvokes(*c, nullptr);
-  RemoveRunning(*c);
   auto& v = c->node_->components_;
   auto it = std::find_if(v.begin(), v.end(), [&](auto& q) { return q.get() == c; });
   if (it != v.end()) v.erase(it);
@@ -425,19 +428,7 @@ void Engine::ClearScene(bool includePersistent) {
   for (auto& r : doomed)
     if (SceneNode* n = r.Get()) {
       n->destroyPending_ = true;
-      std::vector<Component*> comps;
-      CollectSubtree(n, comps);
-      std::vector<Ref<Component>> refs(comps.begin(), comps.end());
-      for (auto& cr : refs) {
-        Component* c = cr.Get();
-        if (!c) continue;
-        if (c->enabledDelivered_) DeliverDisabled(*c);
-        if ((c = cr.Get())) {
-          StopRoutinesOf(*c);
-          CancelInvokes(*c, nullptr);
-          RemoveRunning(*c);
-        }
-      }
+      RetireSubtree(n);
     }
   std::vector<std::unique_ptr<SceneNode>> removed;
   std::erase_if(roots_, [&](std::unique_ptr<SceneNode>& r) {
@@ -587,39 +578,41 @@ void Engine::SendAppQuitting() {
     if (Component* c = r.Get()) c->AppQuitting();
 }
 
-void Engine::DispatchTrigger(TriggerPhase phase, Collider& a, Collider& b) {
-  Ref<Collider> ra(&a), rb(&b);
-  auto deliver = [&](SceneNode* n, const Ref<Collider>& other) {
+namespace {
+/// Delivers one trigger event to every created component of both nodes, each naming the other
+/// collider; `call` invokes the right event on a component.
+template <class C, class Call>
+void DeliverTriggerPair(C& a, C& b, Call call) {
+  Ref<C> ra(&a), rb(&b);
+  auto deliver = [&](SceneNode* n, const Ref<C>& other) {
     if (!n || !n->activeInHierarchy()) return;
     for (auto& r : Snapshot(*n)) {
       Component* c = r.Get();
-      Collider* o = other.Get();
-      if (!c || !o || !c->created()) continue;
-      switch (phase) {
-        case TriggerPhase::Entered: c->TriggerEntered(*o); break;
-        case TriggerPhase::Stayed: c->TriggerStayed(*o); break;
-        case TriggerPhase::Exited: c->TriggerExited(*o); break;
-      }
+      C* o = other.Get();
+      if (c && o && c->created()) call(*c, *o);
     }
   };
   deliver(a.node(), rb);
-  if (Collider* bb = rb.Get()) deliver(bb->node(), ra);
+  if (C* bb = rb.Get()) deliver(bb->node(), ra);
+}
+}  // namespace
+
+void Engine::DispatchTrigger(TriggerPhase phase, Collider& a, Collider& b) {
+  DeliverTriggerPair(a, b, [phase](Component& c, Collider& other) {
+    switch (phase) {
+      case TriggerPhase::Entered: c.TriggerEntered(other); break;
+      case TriggerPhase::Stayed: c.TriggerStayed(other); break;
+      case TriggerPhase::Exited: c.TriggerExited(other); break;
+    }
+  });
 }
 
 void Engine::DispatchTrigger2D(TriggerPhase phase, Collider2D& a, Collider2D& b) {
-  Ref<Collider2D> ra(&a), rb(&b);
-  auto deliver = [&](SceneNode* n, const Ref<Collider2D>& other) {
-    if (!n || !n->activeInHierarchy()) return;
-    for (auto& r : Snapshot(*n)) {
-      Component* c = r.Get();
-      Collider2D* o = other.Get();
-      if (!c || !o || !c->created()) continue;
-      if (phase == TriggerPhase::Exited) c->TriggerExited2D(*o);
-      else if (phase == TriggerPhase::Entered) c->TriggerEntered2D(*o);
-    }
-  };
-  deliver(a.node(), rb);
-  if (Collider2D* bb = rb.Get()) deliver(bb->node(), ra);
+  // 2D triggers report entries and exits only.
+  DeliverTriggerPair(a, b, [phase](Component& c, Collider2D& other) {
+    if (phase == TriggerPhase::Exited) c.TriggerExited2D(other);
+    else if (phase == TriggerPhase::Entered) c.TriggerEntered2D(other);
+  });
 }
 
 void Engine::SendNamedMessage(SceneNode& node, const std::string& op, const Arg& arg, bool requireReceiver) {

@@ -218,6 +218,9 @@ class Engine {
   void AddRunning(Component& c);
   void RemoveRunning(Component& c);
   void ResumeRoutine(RoutineState& r);
+  /// Disabled (if enabled), then its routines, delayed calls and frame slot are dropped.
+  void RetireComponent(Component& c);
+  void RetireSubtree(SceneNode* node);
   void DestroyNodeNow(SceneNode* node);
   void DestroyComponentNow(Component* c);
   void CollectSubtree(SceneNode* n, std::vector<Component*>& out);
