@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
-#include "rounds/round_event_catalogue.h"
-#include "rounds/round_events.h"
-#include "rounds/round_hooks.h"
+#include "game/rounds/round_event_catalogue.h"
+#include "game/rounds/round_events.h"
+#include "game/rounds/round_hooks.h"
 
 namespace {
 

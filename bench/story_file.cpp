@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "story/story_records.h"
+#include "game/story/story_records.h"
 
 // Counts the bytes held through operator new, to report the peak of a read.
 namespace {

@@ -1,24 +1,47 @@
-# campus_module(NAME DIR DEPS ...): an object library of src/DIR/**/*.cpp (or an interface library
-# while DIR has no sources yet), plus the unit-test program of tests/DIR/*.cpp when there is one.
+# campus_module(NAME DIR DEPS ...): an object library of src/DIR/**/*.cpp, plus the unit-test
+# program of tests/DIR/*.cpp when there is one.
+#
+# Layering is enforced by the include path: every module gets its own include root under the
+# build folder holding only src/DIR (as a link), and sees the roots of exactly the modules its
+# DEPS name (directly or through them). So `#include "game/story/..."` from a module that does not
+# depend on the story fails to compile; the `layering` test reads every include against the same
+# graph and also catches what the include path cannot (relative paths).
 #
 # Modules are object libraries because game components register themselves with the engine's
 # type registry from static initialisers: every object file must reach every program, which a
 # static archive would not guarantee. Programs link all modules through campus_link_all_game.
 set(CAMPUS_ALL_MODULES "" CACHE INTERNAL "")
+set(CAMPUS_LAYERING_TABLE "" CACHE INTERNAL "")
 
 function(campus_module name dir)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp)
-  if(srcs)
-    add_library(${name} OBJECT ${srcs})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC ${M_DEPS})
-  else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(${name} INTERFACE ${M_DEPS})
+  if(NOT srcs)
+    message(FATAL_ERROR "campus_module(${name}): src/${dir} has no sources")
   endif()
+
+  set(root ${CMAKE_BINARY_DIR}/include/${name})
+  get_filename_component(parent ${root}/${dir} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT EXISTS ${root}/${dir})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${dir} ${root}/${dir} SYMBOLIC)
+  endif()
+
+  add_library(${name} OBJECT ${srcs})
+  target_include_directories(${name} PUBLIC ${root})
+  target_link_libraries(${name} PUBLIC ${M_DEPS})
   set(CAMPUS_ALL_MODULES "${CAMPUS_ALL_MODULES};${name}" CACHE INTERNAL "")
+
+  # Allowed include folders: the module's own and those of every module it depends on.
+  set(allowed ${dir})
+  foreach(d ${M_DEPS})
+    get_property(dd GLOBAL PROPERTY campus_allowed_${d})
+    list(APPEND allowed ${dd})
+  endforeach()
+  list(REMOVE_DUPLICATES allowed)
+  set_property(GLOBAL PROPERTY campus_allowed_${name} ${allowed})
+  string(REPLACE ";" "," allowed_csv "${allowed}")
+  set(CAMPUS_LAYERING_TABLE "${CAMPUS_LAYERING_TABLE};${dir}=${allowed_csv}" CACHE INTERNAL "")
 
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
   if(tests)
@@ -40,4 +63,20 @@ function(campus_link_all_game target)
       target_link_libraries(${target} PRIVATE ${m})
     endif()
   endforeach()
+endfunction()
+
+# The layering test: every quoted include of src/ checked against the declared module graph; and
+# the check itself shown to fail on a tree with a planted violation.
+function(campus_layering_tests)
+  set(table ${CMAKE_BINARY_DIR}/layering.txt)
+  string(REPLACE ";" "\n" lines "${CAMPUS_LAYERING_TABLE}")
+  file(WRITE ${table} "${lines}\n")
+  set(check ${CMAKE_SOURCE_DIR}/cmake/check_layering.cmake)
+  add_test(NAME layering
+           COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/src -DTABLE=${table} -P ${check})
+  set_tests_properties(layering PROPERTIES LABELS unit)
+  add_test(NAME layering:planted-violation
+           COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/tests/layering/planted/src -DTABLE=${table} -P ${check})
+  set_tests_properties(layering:planted-violation PROPERTIES LABELS unit
+    PASS_REGULAR_EXPRESSION "game/player/planted.cpp:4: includes \"game/story/dialogue_controller.h\": game/player may include only")
 endfunction()

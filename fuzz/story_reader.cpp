@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "story/story_records.h"
+#include "game/story/story_records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto story = campus::story::readStory(std::span(data, size));

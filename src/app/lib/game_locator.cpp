@@ -22,10 +22,11 @@ fs::path ExecutableDir() {
 }
 
 fs::path SourceTreeRoot() {
-  // This file is src/app/lib/game_locator.cpp below the root; the compiler is given its full path.
-  fs::path self(__FILE__);
-  if (!self.is_absolute()) return {};
-  return self.parent_path().parent_path().parent_path().parent_path();
+  // The build names the source tree it was configured from (not __FILE__, which a compiler cache
+  // may rewrite to a relative path).
+  fs::path root(CAMPUS_SOURCE_DIR);
+  if (!root.is_absolute()) return {};
+  return root;
 }
 
 std::vector<fs::path> BundledGameCandidates() {

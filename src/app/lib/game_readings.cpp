@@ -3,16 +3,16 @@
 #include <limits>
 
 #include "app/lib/player_lookup.h"
-#include "core/gameController.h"
-#include "core/gameUIController.h"
-#include "core/level_completer.h"
-#include "core/missionDescriptions.h"
-#include "core/playerPrefz.h"
-#include "core/services_api.h"
-#include "missions/level_transitions.h"
-#include "missions/mission_select.h"
+#include "game/core/gameController.h"
+#include "game/core/gameUIController.h"
+#include "game/core/level_completer.h"
+#include "game/core/missionDescriptions.h"
+#include "game/core/playerPrefz.h"
+#include "game/core/links/mission_markers.h"
+#include "game/missions/level_transitions.h"
+#include "game/missions/mission_select.h"
 #include "platform/engine/engine.h"
-#include "story/dialogue_controller.h"
+#include "game/story/dialogue_controller.h"
 
 namespace campus::app {
 

@@ -4,8 +4,8 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/statics.h"
 
-#if __has_include("core/statics_.h")
-#include "core/statics_.h"
+#if __has_include("game/core/statics_.h")
+#include "game/core/statics_.h"
 #define CAMPUS_APP_HAS_STATICS 1
 #endif
 

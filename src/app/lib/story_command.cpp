@@ -3,9 +3,9 @@
 #include "app/lib/game_locator.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/game.h"
-#include "story/all_dialouges.h"
-#include "story/dialogue_controller.h"
-#include "story/dialogue_records.h"
+#include "game/story/all_dialouges.h"
+#include "game/story/dialogue_controller.h"
+#include "game/story/dialogue_records.h"
 
 namespace campus::app {
 

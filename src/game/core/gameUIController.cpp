@@ -1,0 +1,385 @@
+#include "game/core/gameUIController.h"
+
+#include "game/core/gameController.h"
+#include "game/core/links/ads.h"
+#include "game/core/links/analytics.h"
+#include "game/core/links/cross_promo.h"
+#include "game/core/links/cutscenes.h"
+#include "game/core/links/player_manager.h"
+#include "game/core/links/scene_flow.h"
+#include "game/core/statics_.h"
+#include "game/core/timeController.h"
+#include "platform/engine/engine.h"
+
+using campus::Ref;
+using campus::SceneNode;
+
+CAMPUS_DEFINE_TYPE(gameUIController) {
+  CAMPUS_FIELD(timeText);
+  CAMPUS_FIELD(GP_things);
+  CAMPUS_FIELD(PauseMenu_things);
+  CAMPUS_FIELD(panels);
+  CAMPUS_FIELD(orderPause);
+  CAMPUS_FIELD(orderPass);
+  CAMPUS_FIELD(objectivePanel);
+  CAMPUS_FIELD(objectiveText);
+  CAMPUS_FIELD(miniMap);
+  CAMPUS_FIELD(pauseBtn);
+  CAMPUS_FIELD(startFromObjective);
+  CAMPUS_FIELD(fireButton);
+  CAMPUS_FIELD(autoFireButton);
+  CAMPUS_FIELD(autoFire1);
+  CAMPUS_FIELD(autoFire2);
+  CAMPUS_FIELD(PausePanel);
+  CAMPUS_FIELD(miniScript);
+  CAMPUS_FIELD(TextFailMessage);
+  CAMPUS_FIELD(RewardText);
+  CAMPUS_FIELD(MissionEndText);
+  CAMPUS_FIELD(actionButton);
+  CAMPUS_FIELD(screen);
+  CAMPUS_OP(win);
+  CAMPUS_OP(timeFail);
+  CAMPUS_OP(healthFail);
+  CAMPUS_OP(drownFail);
+  CAMPUS_OP(hideControls);
+  CAMPUS_OP(showControls);
+  CAMPUS_OP(actionHideShow);
+  CAMPUS_OP(mainMenuButton);
+  CAMPUS_OP(pauseB_After);
+  CAMPUS_OP(hideShowPanels);
+  CAMPUS_OP(setTextFailMessage);
+  CAMPUS_OP(autoFireF2);
+  CAMPUS_OP(timeScl0);
+  CAMPUS_OP(OK);
+  CAMPUS_OP(pauseButton);
+  CAMPUS_OP(resumeButton);
+  CAMPUS_OP(resumeButtonPausePanel);
+  CAMPUS_OP(MapButton);
+  CAMPUS_OP(MainMenuButton);
+  CAMPUS_OP(confirmationToMain_yes);
+  CAMPUS_OP(confirmationToMain_no);
+  CAMPUS_OP(restartButton);
+  CAMPUS_OP(nextLevelButton);
+  CAMPUS_OP(openWorld_missionComplete);
+  CAMPUS_OP(openWorld_missionFailed);
+  CAMPUS_OP(openWorld_missionFailed_andToMain);
+  CAMPUS_OP(autoFireFunction);
+  CAMPUS_OP(skipButton);
+  CAMPUS_OP(showActionButton);
+  CAMPUS_OP(hideControls_DIALS);
+  CAMPUS_OP(showControls_DIALS);
+  CAMPUS_OP(setObjectiveText);
+  CAMPUS_OP(setRewardText);
+  CAMPUS_OP(setMissionEndText);
+}
+
+namespace {
+void show(const Ref<SceneNode>& n, bool active) {
+  if (SceneNode* node = n.Get()) node->SetActive(active);
+}
+void showAll(const std::vector<Ref<SceneNode>>& nodes, bool active) {
+  for (const auto& n : nodes) show(n, active);
+}
+void setTimeScale(float s) { campus::engine().SetTimeScale(s); }
+void setText(const Ref<campus::TextLabel>& label, const std::string& text) {
+  if (campus::TextLabel* l = label.Get()) l->SetText(text);
+}
+
+// Service calls, each skipped while its service is absent.
+adsLink* ads() { return coreLink<adsLink>::Find(); }
+void hideBanner() {
+  if (auto* a = ads()) a->hideBanner();
+}
+void showBanner() {
+  if (auto* a = ads()) a->showBanner();
+}
+void interstitial(const char* placement) {
+  if (auto* a = ads()) a->ShowInterstitial(placement);
+}
+void logEvent(const char* name) {
+  if (auto* analytics = coreLink<analyticsLink>::Find()) analytics->LogEvent(name);
+}
+void hideIcons() {
+  if (auto* cross = coreLink<crossPromoLink>::Find()) cross->HideIcons();
+}
+void showGamePlayIcons() {
+  if (auto* cross = coreLink<crossPromoLink>::Find()) {
+    cross->HideIcons();
+    cross->ShowIcons(crossPromoScreen::GamePlay);
+  }
+}
+void playerDamageable(bool val) {
+  if (auto* manager = coreLink<playerManagerLink>::Find()) manager->playerDamgToggle(val);
+}
+sceneFlowLink* sceneFlow() { return coreLink<sceneFlowLink>::Find(); }
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle
+
+void gameUIController::Created() {
+  if (instance.get()) {
+    campus::engine().Destroy(node());
+    return;
+  }
+  instance = Ref<gameUIController>(this);
+  if (startFromObjective) {
+    // Not 0: the world holds almost still behind the objective panel.
+    setTimeScale(objectiveTimeScale);
+    show(objectivePanel, true);
+    hideControls();
+    screen = screenStates::Objective;
+  } else {
+    setTimeScale(1);
+    show(objectivePanel, false);
+    showControls();
+    screen = screenStates::Playing;
+  }
+}
+
+void gameUIController::Started() { autoFireF2(statics_::AUTO_FIRE); }
+
+void gameUIController::Frame() { setText(timeText, std::to_string(timeController::timeI.get())); }
+
+// ---------------------------------------------------------------------------------------------
+// Controls, panels and messages
+
+void gameUIController::showGameplayControls(bool visible) { showAll(GP_things, visible); }
+
+void gameUIController::hideControls() {
+  showGameplayControls(false);
+  hideIcons();
+}
+
+void gameUIController::showControls() {
+  showGameplayControls(true);
+  show(pauseBtn, true);
+}
+
+void gameUIController::hideControls_DIALS() { showGameplayControls(false); }
+void gameUIController::showControls_DIALS() { showGameplayControls(true); }
+
+void gameUIController::actionHideShow(bool b) { show(actionButton, b); }
+void gameUIController::showActionButton() { show(actionButton, true); }
+
+void gameUIController::hideShowPanels(int num) {
+  hideBanner();
+  SceneNode* parent = panels.Get();
+  if (!parent) return;
+  // Take the children as they stand: a panel's own activation must not change the walk.
+  std::vector<Ref<SceneNode>> children;
+  for (const auto& child : parent->children()) children.emplace_back(child.get());
+  for (int i = 0; i < static_cast<int>(children.size()); ++i) {
+    if (i == num) {
+      show(children[static_cast<std::size_t>(i)], true);
+      showGamePlayIcons();
+    } else {
+      show(children[static_cast<std::size_t>(i)], false);
+      if (num == 1) hideIcons();
+    }
+  }
+}
+
+void gameUIController::win() {
+  hideShowPanels(orderPass);
+  if (SceneNode* parent = panels.Get())
+    if (SceneNode* complete = parent->GetChild(1)) complete->SetActive(true);  // fixed index 1
+  hideControls();
+  showGamePlayIcons();
+  hideBanner();
+  screen = screenStates::Complete;
+}
+
+void gameUIController::setTextFailMessage(const std::string& msg) {
+  if (!TextFailMessage) TextFailMessage = campus::engine().FindByName("TextFailedMessage");
+  SceneNode* target = TextFailMessage.Get();
+  if (!target) return;
+  if (auto* label = target->GetComponent<campus::TextLabel>()) label->SetText(msg);
+}
+
+void gameUIController::failureMessage(const std::string& msg) {
+  setTextFailMessage(msg);
+  hideControls();
+  showGamePlayIcons();
+}
+
+void gameUIController::timeFail() { failureMessage("Time is over !"); }
+void gameUIController::healthFail() { failureMessage("Player is dead !"); }
+void gameUIController::drownFail() { failureMessage("Player is drowned !"); }
+
+void gameUIController::setObjectiveText(const std::string& obj) { setText(objectiveText, obj); }
+void gameUIController::setRewardText(const std::string& msg) { setText(RewardText, msg); }
+void gameUIController::setMissionEndText(const std::string& msg) { setText(MissionEndText, msg); }
+
+// ---------------------------------------------------------------------------------------------
+// Minimap views
+
+void gameUIController::minimapSmall() {
+  if (campus::MinimapView* view = miniScript.Get()) view->ShowSmall();
+}
+
+void gameUIController::minimapFullScreen() {
+  if (campus::MinimapView* view = miniScript.Get()) view->ShowFullScreen();
+}
+
+void gameUIController::pauseB_After() { minimapSmall(); }
+
+// ---------------------------------------------------------------------------------------------
+// Objective, pause, resume and map
+
+void gameUIController::OK() {
+  show(objectivePanel, false);
+  setTimeScale(1);
+  resumeButton();
+}
+
+void gameUIController::pauseButton() {
+  logEvent("Pause_btn_click");
+  show(pauseBtn, false);
+  setTimeScale(0);
+  hideControls();
+  show(miniMap, false);
+  show(PausePanel, true);
+  if (auto* a = ads()) {
+    a->hideBanner();
+    a->ShowInterstitial("Pause");
+  }
+  showGamePlayIcons();
+  screen = screenStates::Paused;
+}
+
+void gameUIController::resumeButton() {
+  // A resume within the map's first half second must not be followed by its slow-down.
+  CancelInvoke("timeScl0");
+  setTimeScale(1);
+  playerDamageable(true);
+  minimapSmall();
+  showAll(PauseMenu_things, false);
+  showControls();
+  hideShowPanels(noPanel);
+  show(PausePanel, false);
+  show(miniMap, true);
+  showBanner();
+  hideIcons();
+  screen = screenStates::Playing;
+}
+
+void gameUIController::resumeButtonPausePanel() {
+  CancelInvoke("timeScl0");
+  show(PausePanel, false);
+  showBanner();
+  setTimeScale(1);
+  show(pauseBtn, true);
+  playerDamageable(true);
+  minimapSmall();
+  showAll(PauseMenu_things, false);
+  show(miniMap, true);
+  showControls();
+  hideShowPanels(noPanel);
+  hideIcons();
+  screen = screenStates::Playing;
+}
+
+void gameUIController::MapButton() {
+  playerDamageable(false);
+  minimapFullScreen();
+  hideShowPanels(orderPause + noPanel);  // matches no panel: hides them all
+  hideControls();
+  showAll(PauseMenu_things, true);
+  InvokeLater("timeScl0", mapSlowDownDelay);
+  hideIcons();
+  logEvent("Map_btn_click");
+  screen = screenStates::Map;
+}
+
+void gameUIController::timeScl0() { setTimeScale(mapTimeScale); }
+
+// ---------------------------------------------------------------------------------------------
+// Main menu, restart, next
+
+void gameUIController::mainMenuButton() {
+  if (screen != screenStates::ConfirmMainMenu) screenBeforeConfirm_ = screen;
+  hideShowPanels(confirmationPanel);
+  screen = screenStates::ConfirmMainMenu;
+}
+
+void gameUIController::MainMenuButton() { mainMenuButton(); }
+
+void gameUIController::confirmationToMain_no() {
+  hideShowPanels(noPanel);
+  if (screen == screenStates::ConfirmMainMenu) screen = screenBeforeConfirm_;
+}
+
+void gameUIController::confirmationToMain_yes() {
+  minimapSmall();
+  show(PausePanel, false);
+  if (auto* a = ads()) {
+    a->showBanner();
+    a->ShowInterstitial("HomeBtn");
+  }
+  if (auto* flow = sceneFlow()) flow->mainMenuButton();
+  hideIcons();
+}
+
+void gameUIController::restartButton() {
+  interstitial("RetryBtn");
+  hideIcons();
+  showBanner();
+  if (auto* flow = sceneFlow()) flow->restartGameButton();
+  logEvent("Restart_btn_click");
+}
+
+void gameUIController::nextLevelButton() {
+  interstitial("Level_Start");
+  campus::Engine& e = campus::engine();
+  e.UnloadUnusedAssets();
+  e.CollectGarbage();
+  // A linear pass does not advance the mission: the reloaded level starts from the stored one.
+  if (e.activeSceneIndex() >= 0) e.LoadScene(e.activeSceneIndex());
+  hideIcons();
+  logEvent("Next_btn_click");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Open-world continue buttons
+
+void gameUIController::openWorld_missionComplete() {
+  setTimeScale(1);
+  hideShowPanels(10);
+  showControls();
+  resumeButton();
+  showBanner();
+  show(pauseBtn, true);
+  if (gameController* level = gameController::instance->Get()) level->resumeGameAfterMission();
+  interstitial("Level_Start");
+  logEvent("Next_btn_click");
+}
+
+void gameUIController::openWorld_missionFailed() {
+  setTimeScale(1);
+  hideShowPanels(10);
+  showControls();
+  resumeButton();
+  if (gameController* level = gameController::instance->Get()) level->resumeGameAfterMissionFailed();
+}
+
+void gameUIController::openWorld_missionFailed_andToMain() {
+  openWorld_missionFailed();
+  if (auto* flow = sceneFlow()) flow->mainMenuButton();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Auto-fire and cutscene skip
+
+void gameUIController::autoFireF2(bool bVal) {
+  statics_::AUTO_FIRE = bVal;
+  show(fireButton, !bVal);
+  if (SceneNode* toggle = autoFireButton.Get())
+    if (auto* image = toggle->GetComponent<campus::ImageWidget>()) image->sprite = bVal ? autoFire1 : autoFire2;
+}
+
+void gameUIController::autoFireFunction() { autoFireF2(!statics_::AUTO_FIRE.get()); }
+
+void gameUIController::skipButton() {
+  if (coreLink<cutscenesLink>::Find()) setTimeScale(skipTimeScale);
+}

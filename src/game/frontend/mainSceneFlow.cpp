@@ -1,0 +1,160 @@
+#include "game/frontend/mainSceneFlow.h"
+
+#include <string>
+
+#include "game/core/gameUIController.h"
+#include "game/core/statics_.h"
+#include "game/core/links/cross_promo.h"
+#include "game/core/links/player_manager.h"
+#include "game/core/links/scene_flow.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+
+using campus::Ref;
+using campus::SceneNode;
+
+namespace {
+
+const bool linked = [] {
+  coreLink<sceneFlowLink>::Provide([]() -> sceneFlowLink* { return mainSceneFlow::instance->Get(); });
+  coreLink<loadingPanelLink>::Provide([]() -> loadingPanelLink* { return mainSceneFlow::instance->Get(); });
+  return true;
+}();
+
+void setAll(const std::vector<Ref<SceneNode>>& nodes, bool active) {
+  for (const Ref<SceneNode>& r : nodes)
+    if (SceneNode* n = r.Get()) n->SetActive(active);
+}
+
+crossPromoLink* crossPromo() { return coreLink<crossPromoLink>::Find(); }
+
+}  // namespace
+
+CAMPUS_DEFINE_RECORD(things) {
+  CAMPUS_FIELD(arrayThings);
+  CAMPUS_FIELD(eventThingsON);
+  CAMPUS_FIELD(eventThingsOFF);
+}
+
+CAMPUS_DEFINE_TYPE(mainSceneFlow) {
+  CAMPUS_FIELD(Cutome_Player);
+  CAMPUS_FIELD(environment);
+  CAMPUS_FIELD(lp);
+  CAMPUS_FIELD(S_MAINMENU);
+  CAMPUS_FIELD(S_GAMEPLAY);
+  CAMPUS_OP(startProcedure);
+  CAMPUS_OP(closeLoadingPanel);
+  CAMPUS_OP(restartGameButton);
+  CAMPUS_OP(mainMenuButton);
+  CAMPUS_OP(restartGameButton_MissionTryAgain);
+  CAMPUS_OP(ToSplash);
+  CAMPUS_OP(commonBeforeRestart);
+}
+
+void mainSceneFlow::Created() {
+  // 1.
+  if (SceneNode* env = environment.Get()) env->SetActive(true);
+  // 2.
+  campus::engine().SetTimeScale(1);
+  // 3.
+  instance = Ref<mainSceneFlow>(this);
+  // 4.
+  closeLoadingPanel(true);
+  // 5.
+  startProcedure();
+}
+
+void mainSceneFlow::Started() { StartRoutine(hidePanelSoon()); }
+
+campus::Routine mainSceneFlow::hidePanelSoon() {
+  co_await campus::wait(panelHideDelay);
+  closeLoadingPanel(false);
+}
+
+SceneNode* mainSceneFlow::loadingPanel() {
+  if (!lp && node()->childCount() > 0) lp = Ref<SceneNode>(node()->GetChild(0));
+  return lp.Get();
+}
+
+void mainSceneFlow::closeLoadingPanel(bool val) {
+  if (SceneNode* panel = loadingPanel()) panel->SetActive(val);
+}
+
+void mainSceneFlow::startProcedure() {
+  if (statics_::bd_mainMenuFirst) {
+    showMenu();
+    if (crossPromoLink* cross = crossPromo()) {
+      cross->HideIcons();
+      cross->ShowIcons(crossPromoScreen::MainMenu);
+    }
+    return;
+  }
+  statics_::playGameBoolz = true;
+  showWorld();
+  if (crossPromoLink* cross = crossPromo()) cross->HideIcons();
+}
+
+void mainSceneFlow::showMenu() {
+  setAll(S_GAMEPLAY.arrayThings, false);
+  setAll(S_MAINMENU.arrayThings, true);
+  S_GAMEPLAY.eventThingsOFF.Invoke();
+  S_MAINMENU.eventThingsON.Invoke();
+}
+
+void mainSceneFlow::showWorld() {
+  if (campus::Component* custom = Cutome_Player.Get()) {
+    std::string reason;
+    if (!campus::InvokeOp(custom, "ActiveCutome", {}, reason))
+      campus::Log::Error("mainSceneFlow: Cutome_Player on " + custom->node()->Path() + ": " + reason);
+  }
+  setAll(S_GAMEPLAY.arrayThings, true);
+  setAll(S_MAINMENU.arrayThings, false);
+  S_GAMEPLAY.eventThingsON.Invoke();
+  S_MAINMENU.eventThingsOFF.Invoke();
+}
+
+void mainSceneFlow::commonBeforeRestart() {
+  if (playerLocationLink* player = coreLink<playerLocationLink>::Find()) player->funcSaveLoc();
+  if (gameUIController* hud = gameUIController::instance->Get()) hud->pauseB_After();
+}
+
+void mainSceneFlow::restartGameButton() { reload(reloadKind::playAgain); }
+
+void mainSceneFlow::mainMenuButton() { reload(reloadKind::toMenu); }
+
+void mainSceneFlow::restartGameButton_MissionTryAgain() { reload(reloadKind::retry); }
+
+void mainSceneFlow::reload(reloadKind kind) {
+  // 1.-2.
+  commonBeforeRestart();
+  closeLoadingPanel(true);
+  // 3. The flags the reloaded scene chooses by.
+  if (kind == reloadKind::toMenu) {
+    statics_::playGameBoolz = false;
+    statics_::bd_mainMenuFirst = true;
+  } else if (kind == reloadKind::retry) {
+    statics_::playGameBoolz = false;
+    statics_::bd_mainMenuFirst = false;
+  }
+  // 4.-5.
+  campus::Engine& e = campus::engine();
+  e.UnloadUnusedAssets();
+  e.CollectGarbage();
+  e.LoadScene(e.activeSceneIndex());
+  // 6.
+  crossPromoLink* cross = crossPromo();
+  if (!cross) return;
+  if (kind == reloadKind::playAgain) {
+    cross->HideIcons();
+  } else if (kind == reloadKind::retry) {
+    cross->HideIcons();
+    cross->ShowIcons(crossPromoScreen::MainMenu);
+  }
+}
+
+void mainSceneFlow::ToSplash() {
+  campus::Engine& e = campus::engine();
+  e.UnloadUnusedAssets();
+  e.CollectGarbage();
+  e.LoadScene(loadingSceneIndex);
+}

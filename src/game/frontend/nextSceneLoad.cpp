@@ -1,0 +1,34 @@
+#include "game/frontend/nextSceneLoad.h"
+
+#include "game/core/playerPrefz.h"
+#include "game/core/links/cross_promo.h"
+#include "game/core/statics_.h"
+#include "platform/engine/engine.h"
+
+CAMPUS_DEFINE_TYPE(nextSceneLoad) { CAMPUS_FIELD(delay_to_load); }
+
+void nextSceneLoad::Created() {
+  // 1. Before anything in the next scene reads the store.
+  playerPrefz::onceInADevice();
+  // 2. The main scene opens on its menu.
+  statics_::bd_mainMenuFirst = true;
+  // 3.
+  campus::Time& time = campus::EngineTime();
+  time.targetFrameRate = targetFrameRate;
+  time.vSyncCount = 0;
+  // 4.
+  if (crossPromoLink* cross = coreLink<crossPromoLink>::Find()) {
+    cross->HideIcons();
+    cross->ShowIcons(crossPromoScreen::Loading);
+  }
+}
+
+void nextSceneLoad::Started() { StartRoutine(loadNext()); }
+
+campus::Routine nextSceneLoad::loadNext() {
+  // Without a delay the next scene comes at the end of the first frame (a wait, even of 0,
+  // would hold it to the next one).
+  if (delay_to_load > 0) co_await campus::wait(static_cast<double>(delay_to_load));
+  campus::Engine& e = campus::engine();
+  e.LoadScene(e.activeSceneIndex() + 1);
+}

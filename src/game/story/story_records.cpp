@@ -1,0 +1,331 @@
+#include "game/story/story_records.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/nrbf/reader.h"
+#include "platform/nrbf/value.h"
+#include "platform/nrbf/writer.h"
+
+namespace campus::story {
+namespace {
+
+using nrbf::ArrayRef;
+using nrbf::ArrayValue;
+using nrbf::ClassDef;
+using nrbf::ClassDefRef;
+using nrbf::ClassValue;
+using nrbf::Error;
+using nrbf::Null;
+using nrbf::Primitive;
+using nrbf::PrimitiveType;
+using nrbf::TypeRef;
+using nrbf::Value;
+
+// The serialized names: the record types are nested in the story holder allDialouges.
+constexpr const char* kLevelData = "allDialouges+levelData";
+constexpr const char* kStoryChunks = "allDialouges+storychunks";
+constexpr const char* kDdata = "allDialouges+ddata";
+constexpr const char* kPlayerE = "allDialouges+playerE";
+
+TypeRef classType(const std::string& name) { return TypeRef::ofClass(name, std::string(kStoryLibrary)); }
+
+// The four classes as the game writes them.
+struct StoryClasses {
+  ClassDefRef levelData, storychunks, ddata, playerE;
+};
+
+const StoryClasses& storyClasses() {
+  static const StoryClasses classes = [] {
+    auto def = [](const char* name, std::vector<nrbf::Member> members) {
+      return std::make_shared<const ClassDef>(ClassDef{name, std::string(kStoryLibrary), std::move(members)});
+    };
+    StoryClasses c;
+    c.levelData = def(kLevelData, {{"story_chunks", classType(std::string(kStoryChunks) + "[]")}});
+    c.storychunks = def(kStoryChunks, {{"dialouges", classType(std::string(kDdata) + "[]")}});
+    c.ddata = def(kDdata, {{"player", classType(kPlayerE)}, {"dialouge", TypeRef::ofString()}});
+    c.playerE = def(kPlayerE, {{"value__", TypeRef::ofPrimitive(PrimitiveType::Int32)}});
+    return c;
+  }();
+  return classes;
+}
+
+// --- writing ------------------------------------------------------------------------------------
+
+Value encodeLines(const std::optional<std::vector<ddata>>& lines) {
+  if (!lines) return Null{};
+  const StoryClasses& c = storyClasses();
+  auto array = std::make_shared<ArrayValue>();
+  array->element = classType(kDdata);
+  array->items.reserve(lines->size());
+  for (const ddata& line : *lines) {
+    ClassValue speaker{c.playerE, {Primitive::of(static_cast<std::int32_t>(line.player))}};
+    array->items.emplace_back(ClassValue{c.ddata, {std::move(speaker), Value(line.dialouge)}});
+  }
+  return ArrayRef(std::move(array));
+}
+
+Value encodeChunks(const std::optional<std::vector<storychunks>>& chunks) {
+  if (!chunks) return Null{};
+  auto array = std::make_shared<ArrayValue>();
+  array->element = classType(kStoryChunks);
+  array->items.reserve(chunks->size());
+  for (const storychunks& chunk : *chunks) {
+    array->items.emplace_back(ClassValue{storyClasses().storychunks, {encodeLines(chunk.dialouges)}});
+  }
+  return ArrayRef(std::move(array));
+}
+
+// --- reading ------------------------------------------------------------------------------------
+
+// One member the game's version of a class has.
+struct ExpectedMember {
+  const char* name;
+  TypeRef type;  // library not compared
+};
+
+// Turns the graph of a story file into records, checking it against the game's classes.
+class StoryDecoder {
+ public:
+  explicit StoryDecoder(std::size_t fileSize) {
+    constexpr std::size_t kFactor = 16, kSlack = 64 * 1024;
+    budget_ = fileSize > (std::numeric_limits<std::size_t>::max() - kSlack) / kFactor
+                  ? std::numeric_limits<std::size_t>::max()
+                  : fileSize * kFactor + kSlack;
+  }
+
+  nrbf::Result<std::vector<levelData>> run(const ArrayValue& root) {
+    if (root.element != TypeRef::ofClass(kLevelData, root.element.library)) {
+      return Error{root.offset, "the root is an array of " + nrbf::describe(root.element) + ", not of " + kLevelData};
+    }
+    std::vector<levelData> all;
+    if (!decodeArray(root, "mission", all, &StoryDecoder::decodeMission)) return *error_;
+    return all;
+  }
+
+ private:
+  template <class T>
+  using DecodeOne = bool (StoryDecoder::*)(const ClassValue&, T&);
+
+  bool fail(std::size_t offset, std::string reason) {
+    error_ = Error{offset, std::move(reason)};
+    return false;
+  }
+
+  bool decodeMission(const ClassValue& record, levelData& mission) {
+    return decodeArrayMember(record, kStoryChunks, "conversation", mission.story_chunks,
+                             &StoryDecoder::decodeConversation);
+  }
+
+  bool decodeConversation(const ClassValue& record, storychunks& conversation) {
+    return decodeArrayMember(record, kDdata, "line", conversation.dialouges, &StoryDecoder::decodeLine);
+  }
+
+  bool decodeLine(const ClassValue& record, ddata& line) {
+    if (!checkClass(record)) return false;
+    const ClassValue* speaker = record.members[memberIndex(record, 0)].object();
+    if (!speaker) return fail(offset_, "a line has no speaker record");
+    if (!checkClass(*speaker)) return false;
+    const Primitive* value = speaker->members[memberIndex(*speaker, 0)].primitive();
+    line.player = static_cast<playerE>(value->as<std::int32_t>().value_or(0));
+    const Value& text = record.members[memberIndex(record, 1)];
+    line.dialouge = text.text() ? *text.text() : nullptr;
+    return true;
+  }
+
+  // Elements of `array`, each an inline record of the array's class, decoded by `decodeOne`.
+  // A shared array is decoded once per reference, so the copies are held to the budget.
+  template <class T>
+  bool decodeArray(const ArrayValue& array, const char* what, std::vector<T>& out, DecodeOne<T> decodeOne) {
+    const std::size_t n = array.items.size();
+    if (n * sizeof(T) > budget_ - used_) {
+      return fail(array.offset, "shared arrays expand the story beyond " + std::to_string(budget_) +
+                                    " bytes (16 times the file size)");
+    }
+    used_ += n * sizeof(T);
+    out.resize(n);
+    const std::size_t outer = offset_;
+    offset_ = array.offset;
+    for (std::size_t i = 0; i < n; ++i) {
+      const ClassValue* record = array.items[i].object();
+      if (!record) {
+        return fail(array.offset, std::string(what) + " " + std::to_string(i) + " of the array of " +
+                                      array.element.className + " is not a record");
+      }
+      if (!(this->*decodeOne)(*record, out[i])) return false;
+    }
+    offset_ = outer;
+    return true;
+  }
+
+  // The only member of `record`: absent, or an array of `elementClass` records.
+  template <class T>
+  bool decodeArrayMember(const ClassValue& record, const char* elementClass, const char* what,
+                         std::optional<std::vector<T>>& out, DecodeOne<T> decodeOne) {
+    if (!checkClass(record)) return false;
+    const Value& value = record.members[memberIndex(record, 0)];
+    if (value.isNull()) {
+      out.reset();
+      return true;
+    }
+    const ArrayRef* array = value.array();
+    if (!array) return fail(offset_, "a " + record.def->name + " record holds an inline record where an array belongs");
+    if ((*array)->element.className != elementClass) {
+      return fail((*array)->offset, "an array of " + (*array)->element.className + " stands where an array of " +
+                                        elementClass + " belongs");
+    }
+    out.emplace();
+    return decodeArray(**array, what, *out, decodeOne);
+  }
+
+  // The game's members of each class, in the game's order.
+  static const std::vector<ExpectedMember>* expectedMembers(const std::string& className) {
+    static const std::vector<ExpectedMember> level{
+        {"story_chunks", TypeRef::ofClass(std::string(kStoryChunks) + "[]", "")}};
+    static const std::vector<ExpectedMember> chunk{{"dialouges", TypeRef::ofClass(std::string(kDdata) + "[]", "")}};
+    static const std::vector<ExpectedMember> line{{"player", TypeRef::ofClass(kPlayerE, "")},
+                                                  {"dialouge", TypeRef::ofString()}};
+    static const std::vector<ExpectedMember> speaker{{"value__", TypeRef::ofPrimitive(PrimitiveType::Int32)}};
+    if (className == kLevelData) return &level;
+    if (className == kStoryChunks) return &chunk;
+    if (className == kDdata) return &line;
+    if (className == kPlayerE) return &speaker;
+    return nullptr;
+  }
+
+  // Checks a class of the file once against the game's; remembers where each member is.
+  bool checkClass(const ClassValue& record) {
+    const ClassDef* def = record.def.get();
+    if (layouts_.count(def) != 0) return true;
+    const auto* expected = expectedMembers(def->name);
+    if (!expected) return fail(offset_, "class " + def->name + " is not a story class");
+    if (def->members.size() != expected->size()) {
+      return fail(offset_, "class " + def->name + " has " + std::to_string(def->members.size()) + " members, not " +
+                               std::to_string(expected->size()));
+    }
+    std::vector<std::size_t> layout;
+    for (const ExpectedMember& want : *expected) {
+      auto found = std::find_if(def->members.begin(), def->members.end(),
+                                [&](const nrbf::Member& m) { return m.name == want.name; });
+      if (found == def->members.end()) {
+        return fail(offset_, "class " + def->name + " has no member " + want.name);
+      }
+      TypeRef have = found->type;
+      have.library.clear();
+      if (have != want.type) {
+        return fail(offset_, "member " + def->name + "." + want.name + " is declared " + nrbf::describe(found->type) +
+                                 ", not " + nrbf::describe(want.type));
+      }
+      layout.push_back(static_cast<std::size_t>(found - def->members.begin()));
+    }
+    layouts_.emplace(def, std::move(layout));
+    return true;
+  }
+
+  std::size_t memberIndex(const ClassValue& record, std::size_t expected) const {
+    return layouts_.at(record.def.get())[expected];
+  }
+
+  std::size_t budget_ = 0;
+  std::size_t used_ = 0;
+  std::size_t offset_ = 0;  // record offset of the array whose elements are being decoded, for errors
+  std::unordered_map<const ClassDef*, std::vector<std::size_t>> layouts_;
+  std::optional<Error> error_;
+};
+
+std::string systemError(const std::string& what, const std::filesystem::path& path) {
+  return what + " " + path.string() + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+Text makeText(std::string text) { return std::make_shared<const std::string>(std::move(text)); }
+
+bool operator==(const ddata& a, const ddata& b) {
+  if (a.player != b.player) return false;
+  if (!a.dialouge || !b.dialouge) return !a.dialouge && !b.dialouge;
+  return *a.dialouge == *b.dialouge;
+}
+
+std::string storyFilePath(std::string_view dataFolder) {
+  std::string path(dataFolder);
+  path += kStoryFileName;
+  return path;
+}
+
+nrbf::Result<std::vector<std::uint8_t>> writeStory(const StoryArray& all) {
+  if (!all) return std::vector<std::uint8_t>{};
+  ArrayValue root;
+  root.element = classType(kLevelData);
+  root.items.reserve(all->size());
+  for (const levelData& level : *all) {
+    root.items.emplace_back(ClassValue{storyClasses().levelData, {encodeChunks(level.story_chunks)}});
+  }
+  return nrbf::write(root);
+}
+
+nrbf::Result<std::vector<levelData>> readStory(std::span<const std::uint8_t> bytes) {
+  auto graph = nrbf::read(bytes);
+  if (!graph) return graph.error();
+  return StoryDecoder(bytes.size()).run(*graph.value());
+}
+
+nrbf::Status writeStoryFile(const std::filesystem::path& path, const StoryArray& all) {
+  auto bytes = writeStory(all);
+  if (!bytes) return bytes.error();
+  const std::vector<std::uint8_t>& data = bytes.value();
+
+  std::filesystem::path temporary = path;
+  temporary += ".tmp";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return Error{0, systemError("cannot create", temporary)};
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Error error{done, systemError("cannot write", temporary)};
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      return error;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  const bool synced = ::fsync(fd) == 0;
+  const int syncErrno = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!synced || !closed) {
+    if (!synced) errno = syncErrno;
+    Error error{done, systemError("cannot write", temporary)};
+    ::unlink(temporary.c_str());
+    return error;
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    Error error{0, systemError("cannot replace", path)};
+    ::unlink(temporary.c_str());
+    return error;
+  }
+  return {};
+}
+
+nrbf::Result<std::vector<levelData>> readStoryFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return Error{0, systemError("cannot open", path)};
+  std::vector<std::uint8_t> bytes;
+  char buffer[64 * 1024];
+  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+    bytes.insert(bytes.end(), buffer, buffer + file.gcount());
+  }
+  if (file.bad() || !file.eof()) return Error{bytes.size(), systemError("cannot read", path)};
+  return readStory(bytes);
+}
+
+}  // namespace campus::story
