@@ -1,6 +1,11 @@
 #pragma once
-// Navigation agents: a node walking straight to a destination at its speed, one step per physics
-// step (headless, there is no navigation mesh to route around obstacles).
+// Navigation agents: a node walking to a destination at its speed, one step per physics step.
+// On a scene with a navigation mesh (a NavMeshSurface) agents follow Detour paths around the
+// obstacles and steer around each other as one Detour crowd; without one they walk straight.
+
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -8,12 +13,19 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/reflect.h"
 #include "platform/world/live_list.h"
+#include "platform/world/navmesh.h"
+
+class dtCrowd;
 
 namespace campus {
+
+class NavMeshSurface;
 
 /// Moves its node towards `destination()` at `speed` units per game second on every physics step,
 /// until it is within `stoppingDistance`. `isStopped` holds it in place without losing the path.
 /// With updateRotation the node turns (about the vertical axis) to face the way it walks.
+/// On a mesh: a destination off the mesh is snapped to its nearest point; one the agent cannot
+/// reach leaves it standing without a path (`hasPath` false) and logs a warning.
 class NavAgent final : public Component {
   CAMPUS_TYPE(NavAgent, Component)
 
@@ -22,17 +34,26 @@ class NavAgent final : public Component {
   bool isStopped = false;
   float stoppingDistance = 0;
   bool updateRotation = true;
+  /// Steers around the other agents of the crowd (on a mesh).
+  bool avoidOthers = true;
 
-  /// Sets the point to walk to (world space). Always accepted headless.
+  /// Sets the point to walk to (world space). False, without a path, when the mesh has no way
+  /// there; always accepted without a mesh.
   bool SetDestination(const glm::vec3& target);
-  /// The point being walked to; the node's own position when there is no path.
+  /// The point being walked to (snapped onto the mesh); the node's own position without a path.
   glm::vec3 destination() const;
   bool hasPath() const { return hasPath_; }
-  /// Straight-line distance left to the destination; 0 without a path.
+  /// Whether the crowd is still searching the full path (the agent already walks the first part).
+  bool pathPending() const;
+  /// Distance left along the path; 0 without a path.
   float remainingDistance() const;
+  /// The corners of the path still to walk, from the agent's position to the destination;
+  /// empty without a path.
+  std::vector<glm::vec3> pathCorners() const;
   /// Forgets the destination; the agent stands.
   void ResetPath();
-  /// Puts the node at `position` at once and forgets the destination.
+  /// Puts the node at `position` at once and forgets the destination (on a mesh the crowd takes
+  /// the agent up from there).
   bool Warp(const glm::vec3& position);
   /// Velocity of the last physics step (world units per second).
   glm::vec3 velocity() const { return velocity_; }
@@ -42,25 +63,66 @@ class NavAgent final : public Component {
 
  private:
   friend class NavigationSystem;
-  /// One physics step of dt game seconds.
-  void Step(float dt);
+  /// One physics step of dt game seconds, walking straight (no mesh).
+  void StepStraight(float dt);
+  void Face(const glm::vec3& dir);
 
   glm::vec3 destination_{0.f};
   glm::vec3 velocity_{0.f};
   bool hasPath_ = false;
+  // Crowd bookkeeping (on a mesh).
+  int crowdIndex_ = -1;
+  int crowdGeneration_ = -1;
+  bool targetSent_ = false;
+  bool arrived_ = false;
+  glm::vec3 written_{0.f};      // where the crowd last put the node
+  glm::vec3 crowdAt_{0.f};      // the crowd's own position for it then
+  glm::vec3 asked_{NAN};        // the last destination asked for, as asked
+  bool askedFailed_ = false;    // it was unreachable (warned once)
 };
 
 /// The engine system moving every enabled NavAgent of an active node after each physics step's
-/// PhysicsStep calls.
+/// PhysicsStep calls, and holding the scene's navigation mesh and crowd.
 class NavigationSystem final : public EngineSystem {
  public:
+  NavigationSystem();
+  ~NavigationSystem() override;
+
   void Register(NavAgent& agent) { agents_.Add(&agent); }
   void FixedStep(float dt) override;
-  void Reset() override { agents_.Clear(); }
+  void Reset() override;
   static NavigationSystem* Current();
 
+  /// The scene's mesh, built on first use after its surface changed; nullptr without a surface
+  /// (or when the build failed, which is logged once).
+  const NavMesh* Mesh();
+  /// A surface was enabled or asked to rebuild: the mesh is built from it when next needed.
+  void SurfaceEnabled(NavMeshSurface& surface);
+  /// A surface left: when it was the scene's, the mesh goes with it.
+  void SurfaceDisabled(NavMeshSurface& surface);
+  /// The shortest walkable path between two points on the current mesh (built when needed);
+  /// status NoStart without a mesh.
+  NavPath FindPath(const glm::vec3& from, const glm::vec3& to);
+
  private:
+  friend class NavAgent;
+  void StepCrowd(float dt);
+  void DropMesh();
+  bool EnsureCrowd(int agents);
+  bool InCrowd(const NavAgent& a) const;
+  bool Join(NavAgent& a);
+  void Leave(NavAgent& a);
+  void Arrive(NavAgent& a, float dt, const glm::vec3& before);
+
   world_detail::LiveList<NavAgent> agents_;
+  Ref<NavMeshSurface> surface_;
+  bool dirty_ = false;
+  bool buildFailed_ = false;
+  std::unique_ptr<NavMesh> mesh_;
+  dtCrowd* crowd_ = nullptr;
+  int crowdCapacity_ = 0;
+  int crowdUsed_ = 0;
+  int generation_ = 0;
 };
 
 }  // namespace campus
