@@ -30,12 +30,6 @@ crossPromoLink* crossPromo() { return coreLink<crossPromoLink>::Find(); }
 
 }  // namespace
 
-CAMPUS_DEFINE_RECORD(things) {
-  CAMPUS_FIELD(arrayThings);
-  CAMPUS_FIELD(eventThingsON);
-  CAMPUS_FIELD(eventThingsOFF);
-}
-
 CAMPUS_DEFINE_TYPE(mainSceneFlow) {
   CAMPUS_FIELD(Cutome_Player);
   CAMPUS_FIELD(environment);

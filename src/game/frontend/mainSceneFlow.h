@@ -8,18 +8,11 @@
 #include <vector>
 
 #include "game/core/links/scene_flow.h"
+#include "game/core/things.h"
 #include "platform/engine/component.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/scene_event.h"
 #include "platform/engine/statics.h"
-
-/// One content group: its nodes and the events fired when it is switched on and off.
-struct things {
-  CAMPUS_RECORD(things)
-  std::vector<campus::Ref<campus::SceneNode>> arrayThings;
-  campus::SceneEvent eventThingsON;
-  campus::SceneEvent eventThingsOFF;
-};
 
 /// The flow of the loaded main scene (the one created last is `instance`).
 class mainSceneFlow : public campus::Component, public sceneFlowLink, public loadingPanelLink {
