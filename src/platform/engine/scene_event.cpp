@@ -4,7 +4,48 @@
 
 namespace campus {
 
+namespace {
+
+// The events being raised on this thread, innermost last, each with the call it is making (null
+// while its listeners run). A raise of an event already on this list would go round the cycle
+// without end, so it is refused.
+struct Raising {
+  const SceneEvent* event;
+  const SceneCall* call;
+};
+thread_local std::vector<Raising> raising;
+
+class RaisingScope {
+ public:
+  explicit RaisingScope(const SceneEvent* event) : depth_(raising.size()) { raising.push_back({event, nullptr}); }
+  ~RaisingScope() { raising.resize(depth_); }
+  RaisingScope(const RaisingScope&) = delete;
+  RaisingScope& operator=(const RaisingScope&) = delete;
+  void Calling(const SceneCall* call) { raising[depth_].call = call; }
+
+ private:
+  std::size_t depth_;
+};
+
+// Names the call that raised the event again: its target and operation.
+std::string ReentrantCaller() {
+  const SceneCall* call = raising.empty() ? nullptr : raising.back().call;
+  if (!call) return "a listener";
+  Object* target = call->target.Get();
+  return (target ? detail::RefToString(target) : std::string("a destroyed object")) + "." + call->op;
+}
+
+}  // namespace
+
 void SceneEvent::Invoke() const {
+  for (const Raising& r : raising) {
+    if (r.event == this) {
+      Log::Error("SceneEvent: " + ReentrantCaller() +
+                 " raises an event that is already being raised; refused");
+      return;
+    }
+  }
+  RaisingScope scope(this);
   // Take the calls and listeners as they stand now: a call that changes this event affects the
   // next firing only.
   std::vector<SceneCall> callsNow = calls;
@@ -12,9 +53,11 @@ void SceneEvent::Invoke() const {
   for (const SceneCall& c : callsNow) {
     Object* target = c.target.Get();
     if (!target) continue;
+    scope.Calling(&c);
     std::string reason;
     if (!InvokeOp(target, c.op, c.arg, reason)) Log::Error("SceneEvent call " + c.op + " failed: " + reason);
   }
+  scope.Calling(nullptr);
   for (auto& fn : listenersNow) fn();
 }
 

@@ -23,7 +23,9 @@ class SceneEvent {
   std::vector<SceneCall> calls;
 
   /// Fires every call in order (calls whose target is gone are skipped), then the listeners as
-  /// they stand when firing begins.
+  /// they stand when firing begins. An event raised again while it is being raised (a button
+  /// that presses itself, two that press each other) is refused with an error in the log naming
+  /// the call that raised it, so a wiring cycle cannot recurse without end.
   void Invoke() const;
   void AddListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
   void RemoveAllListeners() { listeners_.clear(); }
