@@ -431,6 +431,9 @@ PlayOutcome PlaySession::CmdGo(const Command& c) {
       return PlayOutcome::Refused;
     case WalkEnd::CannotWalk:
       return Refuse(r.reason);
+    case WalkEnd::NoPath:
+      Say("There is no way to " + where + " from here: no path leads there (" + Metres(r.left) + " away).");
+      return PlayOutcome::Refused;
   }
   Settle();
   return PlayOutcome::Done;

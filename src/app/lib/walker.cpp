@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/engine.h"
 #include "platform/packages/melee_input.h"
 #include "platform/packages/third_person.h"
+#include "platform/world/navigation.h"
 
 namespace campus::app {
 
@@ -15,6 +17,7 @@ namespace {
 
 constexpr double kStuckAfterRealSeconds = 3;
 constexpr float kHeadway = 0.05f;
+constexpr float kCornerReach = 0.3f;
 
 float GroundDistance(const glm::vec3& a, const glm::vec3& b) { return std::hypot(b.x - a.x, b.z - a.z); }
 
@@ -47,7 +50,31 @@ WalkResult WalkTo(Engine& e, SceneNode& player, const glm::vec3& target, float a
   };
 
   const glm::vec3 start = player.position();
-  const float distance = GroundDistance(start, target);
+  // The route: the navigation mesh's path when the scene has one, else the straight line; its
+  // last point is the target itself (the mesh's end may lie a little off it).
+  std::vector<glm::vec3> route{start, target};
+  if (NavigationSystem* nav = NavigationSystem::Current()) {
+    const NavPath path = nav->FindPath(start, target);
+    if (path.status == NavPathStatus::Partial || path.status == NavPathStatus::NoEnd) {
+      r.end = WalkEnd::NoPath;
+      r.reason = "no path leads there";
+      r.left = GroundDistance(start, target);
+      return r;
+    }
+    if (path.status == NavPathStatus::Complete && path.corners.size() >= 2) {
+      route = path.corners;
+      route.front() = start;
+      route.back() = target;
+    }
+  }
+  // Route length still to walk from `here` while heading for corner `leg`.
+  auto remaining = [&route](const glm::vec3& here, std::size_t leg) {
+    float sum = GroundDistance(here, route[leg]);
+    for (std::size_t i = leg + 1; i < route.size(); ++i) sum += GroundDistance(route[i - 1], route[i]);
+    return sum;
+  };
+  std::size_t leg = 1;
+  const float distance = remaining(start, leg);
   const double limit = distance / std::max(hero->walkSpeed, 0.1f) * 2 + 10;
   const double gameStart = e.time.time;
   const double realStart = e.time.unscaledTime;
@@ -61,8 +88,10 @@ WalkResult WalkTo(Engine& e, SceneNode& player, const glm::vec3& target, float a
       break;
     }
     const glm::vec3 here = self->position();
-    const float left = GroundDistance(here, target);
-    if (left <= arriveWithin) break;
+    if (GroundDistance(here, target) <= arriveWithin) break;
+    // A corner counts as passed within a stride of it.
+    while (leg + 1 < route.size() && GroundDistance(here, route[leg]) <= kCornerReach) ++leg;
+    const float left = remaining(here, leg);
     if (hero->isDead) {
       r.end = WalkEnd::Down;
       break;
@@ -84,15 +113,18 @@ WalkResult WalkTo(Engine& e, SceneNode& player, const glm::vec3& target, float a
       r.reason = e.timeScale() < 0.001f ? "time stands still" : "the player cannot move";
       break;
     }
-    const glm::vec3 dir = glm::normalize(glm::vec3(target.x - here.x, 0, target.z - here.z));
+    const glm::vec3 toward = route[leg];
+    const glm::vec3 dir = glm::normalize(glm::vec3(toward.x - here.x, 0, toward.z - here.z));
     steer(InputTowards(dir, hero->cameraYaw));
     hooks.tick();
   }
   if (MeleeInput* in = input.Get()) in->moveInput = glm::vec2(0.f);
   if (ThirdPersonController* h = hero.Get()) h->moveInput = glm::vec2(0.f);
   if (self) {
-    r.walked = GroundDistance(start, self->position());
-    r.left = GroundDistance(self->position(), target);
+    const glm::vec3 here = self->position();
+    while (leg + 1 < route.size() && GroundDistance(here, route[leg]) <= kCornerReach) ++leg;
+    r.left = GroundDistance(here, target) <= arriveWithin ? GroundDistance(here, target) : remaining(here, leg);
+    r.walked = std::max(0.f, distance - r.left);
   }
   r.gameSeconds = e.time.time - gameStart;
   return r;

@@ -17,12 +17,12 @@ class SceneNode;
 namespace campus::app {
 
 /// How a walk ended.
-enum class WalkEnd { Arrived, Interrupted, Down, Stuck, TimedOut, CannotWalk };
+enum class WalkEnd { Arrived, Interrupted, Down, Stuck, TimedOut, CannotWalk, NoPath };
 
 struct WalkResult {
   WalkEnd end = WalkEnd::CannotWalk;
-  float walked = 0;  // metres covered on the ground
-  float left = 0;    // metres still to go
+  float walked = 0;  // metres covered on the ground, along the route
+  float left = 0;    // metres still to go along the route
   double gameSeconds = 0;
   std::string reason;  // why it stopped early
 };
@@ -35,9 +35,11 @@ struct WalkHooks {
 };
 
 /// Walks `player` (a node with a ThirdPersonController, steered through its MeleeInput when it
-/// has one) until it stands within `arriveWithin` metres of `target` on the ground. It gives up
-/// when the player goes down, makes no headway for 3 real seconds (input locked, time stopped),
-/// or takes more than twice the time the distance needs plus 10 s.
+/// has one) until it stands within `arriveWithin` metres of `target` on the ground. On a scene
+/// with a navigation mesh it follows the mesh's path from corner to corner (NoPath, without a
+/// step, when the mesh has no way there); without one it heads straight for the target. It gives
+/// up when the player goes down, makes no headway for 3 real seconds (input locked, time
+/// stopped, a wall in the way), or takes more than twice the time the route needs plus 10 s.
 WalkResult WalkTo(Engine& engine, SceneNode& player, const glm::vec3& target, float arriveWithin,
                   const WalkHooks& hooks);
 

@@ -1,6 +1,7 @@
 #include "platform/packages/ai.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/geometric.hpp>
 
@@ -8,6 +9,7 @@
 #include "platform/packages/melee.h"
 #include "platform/packages/motion.h"
 #include "platform/physics/colliders.h"
+#include "platform/world/navigation.h"
 
 namespace campus {
 
@@ -225,12 +227,40 @@ SceneNode* AIController::ChooseTarget() {
   return agressiveAtFirstSight ? s->GetTarget() : nullptr;
 }
 
+NavAgent* AIController::PathAgent() {
+  NavigationSystem* nav = NavigationSystem::Current();
+  if (!nav || !nav->Mesh()) return nullptr;
+  NavAgent* agent = GetComponent<NavAgent>();
+  if (!agent) agent = node()->AddComponent<NavAgent>();
+  return agent->isActiveAndEnabled() ? agent : nullptr;
+}
+
+float AIController::WalkTowards(const glm::vec3& goal, float speed, float stopShort, float dt) {
+  NavAgent* agent = PathAgent();
+  if (!agent) return detail::StepTowards(*node(), goal, speed * dt, stopShort);
+  // On a navigation mesh the agent walks the path after this step; a goal moving less than a
+  // stride keeps the path it has.
+  agent->speed = speed;
+  agent->stoppingDistance = stopShort;
+  const glm::vec3 at = node()->position();
+  if (!agent->hasPath() || glm::distance(agent->destination(), goal) > kReplanDistance)
+    agent->SetDestination(goal);
+  if (!agent->hasPath()) return glm::distance(at, goal);  // no way there: it stands
+  const glm::vec3 end = agent->destination();
+  return std::hypot(end.x - at.x, end.z - at.z);
+}
+
+void AIController::StopWalking() {
+  if (NavAgent* agent = GetComponent<NavAgent>(); agent && agent->hasPath()) agent->ResetPath();
+}
+
 void AIController::ChaseAndAttack(SceneNode& target, float dt) {
   currentState = AIState::Chase;
   currentTarget = &target;
   const MeleeManager* melee = GetComponent<MeleeManager>();
   const float reach = melee && melee->CurrentWeapon() ? melee->GetRange() : attackDistance;
-  const float left = detail::StepTowards(*node(), target.position(), chaseSpeed * dt, std::max(0.f, reach - 0.05f));
+  WalkTowards(target.position(), chaseSpeed, std::max(0.f, reach - 0.05f), dt);
+  const float left = glm::distance(node()->position(), target.position());
   if (left > reach || cooldown_ > 0) return;
   CharacterBase* victim = target.GetComponent<CharacterBase>();
   if (!victim || victim->dead()) return;
@@ -245,6 +275,7 @@ void AIController::Patrol(float dt) {
   const std::vector<SceneNode*> route = area ? area->Waypoints() : std::vector<SceneNode*>{};
   if (route.empty()) {
     currentState = AIState::Idle;
+    StopWalking();
     return;
   }
   if (currentWaypoint < 0 || currentWaypoint >= static_cast<int>(route.size())) {
@@ -257,7 +288,7 @@ void AIController::Patrol(float dt) {
   SceneNode* goal = currentSubPoint >= 0 ? subs[static_cast<std::size_t>(currentSubPoint)] : waypoint;
   currentState = currentSubPoint >= 0 ? AIState::PatrolSubPoints : AIState::PatrolWaypoints;
 
-  const float left = detail::StepTowards(*node(), goal->position(), std::max(0.f, patrolSpeed) * dt);
+  const float left = WalkTowards(goal->position(), std::max(0.f, patrolSpeed), 0, dt);
   if (left > waypointReach) return;
   // Reached: the waypoint's sub-points in order, then the next waypoint.
   if (currentSubPoint < 0 && !subs.empty()) {
@@ -275,7 +306,11 @@ void AIController::Patrol(float dt) {
 void AIController::Started() { lastArea_ = pathArea; }
 
 void AIController::PhysicsStep() {
-  if (isDead || !node()) return;
+  if (!node()) return;
+  if (isDead) {
+    StopWalking();
+    return;
+  }
   const float dt = EngineTime().fixedDeltaTime;
   if (cooldown_ > 0) cooldown_ -= dt;
   if (pathArea.Get() != lastArea_.Get()) {

@@ -17,6 +17,7 @@
 namespace campus {
 
 class AIController;
+class NavAgent;
 
 /// States of an AI character (values are part of the contract).
 CAMPUS_ENUM(AIState, Idle = 0, PatrolSubPoints = 1, PatrolWaypoints = 2, Chase = 3)
@@ -94,7 +95,9 @@ class AIDetectionSphere : public Component {
 /// An AI character. Every physics step: with a target (from its detection sphere) that it is
 /// aggressive towards — every target when `agressiveAtFirstSight`, else the one that hurt it —
 /// it chases at `chaseSpeed` and attacks in reach every `attackCooldown` seconds; otherwise it
-/// walks its patrol route at `patrolSpeed`, or idles without one.
+/// walks its patrol route at `patrolSpeed`, or idles without one. On a scene with a navigation
+/// mesh it walks along paths through its NavAgent (added when it has none), with the other
+/// agents as one crowd; without one it walks straight, sliding along static solid colliders.
 class AIController : public CharacterBase {
   CAMPUS_TYPE(AIController, CharacterBase)
 
@@ -136,6 +139,14 @@ class AIController : public CharacterBase {
 
  private:
   SceneNode* ChooseTarget();
+  /// The navigation agent to walk with, or null without a navigation mesh.
+  NavAgent* PathAgent();
+  /// Walks towards `goal` this step (straight, or by setting the agent's path); returns the
+  /// distance left.
+  float WalkTowards(const glm::vec3& goal, float speed, float stopShort, float dt);
+  void StopWalking();
+  /// How far a goal may move before the path to it is searched again.
+  static constexpr float kReplanDistance = 0.25f;
   void ChaseAndAttack(SceneNode& target, float dt);
   void Patrol(float dt);
   float cooldown_ = 0;

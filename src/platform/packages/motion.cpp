@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include "platform/engine/node.h"
+#include "platform/packages/character_base.h"
+#include "platform/physics/character_motion.h"
+#include "platform/physics/colliders.h"
 
 namespace campus::detail {
 
@@ -16,6 +20,18 @@ void FaceTowards(SceneNode& node, const glm::vec3& target) {
   node.LookAt(flat);
 }
 
+glm::vec3 MoveBlocked(const SceneNode& node, const glm::vec3& to) {
+  float radius = kCharacterRadius, height = kCharacterHeight;
+  for (const CapsuleCollider* c : node.GetComponents<CapsuleCollider>())
+    if (!c->isTrigger && c->enabled()) {
+      const glm::vec3 s = glm::abs(node.lossyScale());
+      radius = std::abs(c->radius) * std::max(s.x, s.z);
+      height = std::abs(c->height) * s.y;
+      break;
+    }
+  return MoveCharacter(node, to, radius, height);
+}
+
 float StepTowards(SceneNode& node, const glm::vec3& target, float maxStep, float stopShort) {
   glm::vec3 from = node.position();
   glm::vec3 delta = target - from;
@@ -23,8 +39,8 @@ float StepTowards(SceneNode& node, const glm::vec3& target, float maxStep, float
   FaceTowards(node, target);
   float travel = std::min(maxStep, distance - stopShort);
   if (travel <= 0 || distance <= 1e-6f) return distance;
-  node.SetPosition(from + delta / distance * travel);
-  return distance - travel;
+  node.SetPosition(MoveBlocked(node, from + delta / distance * travel));
+  return glm::distance(node.position(), target);
 }
 
 bool InFront(const SceneNode& node, const glm::vec3& point, float range, float angleDegrees) {

@@ -10,8 +10,13 @@ class SceneNode;
 
 namespace campus::detail {
 
-/// Moves `node` at most `maxStep` towards `target`, stopping `stopShort` before it; turns it to
-/// face the target about the vertical axis. Returns the distance left to the target.
+/// Where a character on `node` ends when it moves to `to`: slid along the static solid
+/// colliders in its way (its size from its solid CapsuleCollider, else the package's default).
+glm::vec3 MoveBlocked(const SceneNode& node, const glm::vec3& to);
+
+/// Moves `node` at most `maxStep` towards `target`, stopping `stopShort` before it, sliding
+/// along static solid colliders; turns it to face the target about the vertical axis. Returns
+/// the distance left to the target.
 float StepTowards(SceneNode& node, const glm::vec3& target, float maxStep, float stopShort = 0);
 
 /// Turns the node about the vertical axis to face `target` (no change when straight above).

@@ -135,7 +135,7 @@ void ThirdPersonController::PhysicsStep() {
   const float speed = isSprinting ? sprintSpeed : walkSpeed;
   const glm::vec3 from = node()->position();
   detail::FaceTowards(*node(), from + dir);
-  node()->SetPosition(from + dir * speed * EngineTime().fixedDeltaTime);
+  node()->SetPosition(detail::MoveBlocked(*node(), from + dir * speed * EngineTime().fixedDeltaTime));
 }
 
 void ThirdPersonController::AfterDeath() {

@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include <glm/common.hpp>
-#include <glm/mat4x4.hpp>
 
 #include "platform/engine/engine.h"
-#include "platform/physics/colliders.h"
-#include "platform/physics/rigidbody.h"
+#include "platform/physics/static_obstacles.h"
 #include "platform/world/navigation.h"
 
 namespace campus {
@@ -57,40 +54,17 @@ int NavMeshSurface::polygonCount() const {
 
 namespace {
 
-// The local box (centre and half extents in the collider node's space) a collider stands for:
-// boxes and mesh bounds as they are, spheres and capsules by the box around them.
-bool LocalBox(const Collider& c, glm::vec3& half) {
-  if (auto* b = dynamic_cast<const BoxCollider*>(&c)) half = glm::abs(b->size) * 0.5f;
-  else if (auto* m = dynamic_cast<const MeshCollider*>(&c)) half = glm::abs(m->size) * 0.5f;
-  else if (auto* s = dynamic_cast<const SphereCollider*>(&c)) half = glm::vec3(std::abs(s->radius));
-  else if (auto* k = dynamic_cast<const CapsuleCollider*>(&c)) {
-    const float r = std::abs(k->radius);
-    half = glm::vec3(r);
-    half[std::clamp(k->direction, 0, 2)] = std::max(r, std::abs(k->height) * 0.5f);
-  } else {
-    return false;
-  }
-  return true;
-}
-
 bool InMask(int layer, int mask) { return layer >= 0 && layer < 32 && ((static_cast<unsigned>(mask) >> layer) & 1u); }
 
 void Collect(const SceneNode& n, const NavMeshSurface& surface, float groundY, NavGeometry& g) {
   if (!n.activeInHierarchy()) return;
-  if (InMask(n.layer, surface.layerMask) && !n.GetComponentInParent<Rigidbody>(true)) {
+  if (InMask(n.layer, surface.layerMask)) {
     for (const auto& comp : n.components()) {
       auto* c = dynamic_cast<const Collider*>(comp.get());
-      glm::vec3 half;
-      if (!c || !c->enabled() || c->isTrigger || !LocalBox(*c, half)) continue;
-      const glm::mat4 m = n.WorldMatrix();
       glm::vec3 corners[8];
+      if (!c || !IsStaticSolid(*c) || !ColliderBoxCorners(*c, corners)) continue;
       float top = -INFINITY;
-      for (int i = 0; i < 8; ++i) {
-        const glm::vec3 local = c->center + glm::vec3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y,
-                                                      i & 4 ? half.z : -half.z);
-        corners[i] = glm::vec3(m * glm::vec4(local, 1.f));
-        top = std::max(top, corners[i].y);
-      }
+      for (const glm::vec3& k : corners) top = std::max(top, k.y);
       g.AddBox(corners, top <= groundY + surface.agentClimb);
     }
   }

@@ -11,6 +11,8 @@
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 
+#include "platform/physics/static_obstacles.h"
+
 namespace campus {
 
 namespace {
@@ -53,7 +55,6 @@ void NavGeometry::AddBox(const glm::vec3 (&c)[8], bool walkableTop) {
     walkable.insert(walkable.end(), {w, w});
   }
   if (walkableTop) return;
-  // The footprint: the convex outline of the corners seen from above (monotone chain).
   std::vector<glm::vec2> pts;
   Volume v;
   v.minY = v.maxY = c[0].y;
@@ -62,21 +63,7 @@ void NavGeometry::AddBox(const glm::vec3 (&c)[8], bool walkableTop) {
     v.minY = std::min(v.minY, p.y);
     v.maxY = std::max(v.maxY, p.y);
   }
-  std::sort(pts.begin(), pts.end(), [](const glm::vec2& a, const glm::vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-  auto cross = [](const glm::vec2& o, const glm::vec2& a, const glm::vec2& b) {
-    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-  };
-  std::vector<glm::vec2> hull(2 * pts.size());
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < pts.size(); ++i) {
-    while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
-    hull[k++] = pts[i];
-  }
-  for (std::size_t i = pts.size() - 1, lower = k + 1; i > 0; --i) {
-    while (k >= lower && cross(hull[k - 2], hull[k - 1], pts[i - 1]) <= 0) --k;
-    hull[k++] = pts[i - 1];
-  }
-  hull.resize(k > 0 ? k - 1 : 0);
+  const std::vector<glm::vec2> hull = ConvexHull(std::move(pts));
   if (hull.size() < 3) return;
   for (const glm::vec2& h : hull) v.footprint.insert(v.footprint.end(), {h.x, v.minY, h.y});
   volumes.push_back(std::move(v));

@@ -15,6 +15,7 @@
 #include "platform/packages/melee_input.h"
 #include "platform/packages/third_person.h"
 #include "platform/physics/colliders.h"
+#include "platform/world/nav_surface.h"
 
 namespace campus::app {
 namespace {
@@ -135,6 +136,54 @@ TEST_F(WalkerTest, ANodeWithoutACharacterCannotWalk) {
   const WalkResult r = WalkTo(engine, *crate, {10, 0, 0}, 0.3f, hooks);
   EXPECT_EQ(r.end, WalkEnd::CannotWalk);
   EXPECT_EQ(r.reason, "the player has no character controller to walk with");
+}
+
+// A walled yard: the floor is 30 m square, a wall runs across x = 5 from z = -8 to z = 8, and a
+// closed room stands around (-8, 0, -8).
+class WalkerOnMeshTest : public WalkerTest {
+ protected:
+  WalkerOnMeshTest() {
+    auto* s = engine.CreateNode("Ground")->AddComponent<NavMeshSurface>();
+    s->groundSize = {30, 30};
+    s->cellSize = 0.2f;
+    Solid("Wall", {5, 1.5f, 0}, {0.6f, 3, 16});
+    Solid("RoomS", {-8, 1.5f, -10}, {4.6f, 3, 0.6f});
+    Solid("RoomN", {-8, 1.5f, -6}, {4.6f, 3, 0.6f});
+    Solid("RoomW", {-10, 1.5f, -8}, {0.6f, 3, 4.6f});
+    Solid("RoomE", {-6, 1.5f, -8}, {0.6f, 3, 4.6f});
+  }
+  void Solid(const char* name, glm::vec3 at, glm::vec3 size) {
+    SceneNode* n = engine.CreateNode(name);
+    n->SetPosition(at);
+    n->AddComponent<BoxCollider>()->size = size;
+  }
+};
+
+TEST_F(WalkerOnMeshTest, WalksRoundAWallAlongThePath) {
+  const WalkResult r = WalkTo(engine, *player, {10, 0, 0}, 0.3f, hooks);
+  EXPECT_EQ(r.end, WalkEnd::Arrived) << r.reason;
+  EXPECT_NEAR(player->position().x, 10.f, 0.3f);
+  EXPECT_NEAR(player->position().z, 0.f, 0.3f);
+  // Round the end of the wall: at least twice the hypotenuse from the start to its end.
+  EXPECT_GT(r.walked, 2 * std::hypot(5.f, 8.f) - 0.5f);
+  EXPECT_NEAR(r.gameSeconds, r.walked / hero->walkSpeed, 0.6);
+}
+
+TEST_F(WalkerOnMeshTest, NoPathIntoAClosedRoom) {
+  const WalkResult r = WalkTo(engine, *player, {-8, 0, -8}, 0.3f, hooks);
+  EXPECT_EQ(r.end, WalkEnd::NoPath);
+  EXPECT_EQ(r.reason, "no path leads there");
+  EXPECT_EQ(frames, 0);
+  EXPECT_NEAR(r.left, std::hypot(8.f, 8.f), 0.01f);
+}
+
+TEST_F(WalkerTest, WithoutAMeshAWallStopsTheWalk) {
+  SceneNode* wall = engine.CreateNode("Wall");
+  wall->SetPosition({5, 1.5f, 0});
+  wall->AddComponent<BoxCollider>()->size = {0.6f, 3, 16};
+  const WalkResult r = WalkTo(engine, *player, {10, 0, 0}, 0.3f, hooks);
+  EXPECT_EQ(r.end, WalkEnd::Stuck);
+  EXPECT_NEAR(player->position().x, 5 - 0.3f - 0.3f, 0.01f);
 }
 
 }  // namespace
