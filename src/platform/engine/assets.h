@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -39,6 +40,10 @@ class SpriteAsset final : public Asset {
 
  public:
   glm::vec2 size{0.f};
+  /// How many pixels make one world unit when the sprite is drawn in the world.
+  float pixelsPerUnit = 100;
+  /// The sprite's extent in world units, as a sprite renderer draws it.
+  glm::vec2 bounds() const { return pixelsPerUnit > 0 ? size / pixelsPerUnit : glm::vec2(0.f); }
   std::vector<unsigned char> rgba;  // empty for bundled sprites, which are only named
   std::string Kind() const override { return "sprite"; }
 };
@@ -64,16 +69,34 @@ class SoundMixer final : public Asset {
   std::string Kind() const override { return "mixer"; }
 };
 
-/// An animator controller: named parameters and layers of states with lengths and loop flags.
+/// An animator controller: named parameters and layers of states with lengths and loop flags,
+/// the events each state's clip calls, and bool-driven transitions between states.
 class AnimatorController final : public Asset {
   CAMPUS_TYPE(AnimatorController, Asset)
 
  public:
   enum class ParamType { Trigger, Bool, Int, Float };
+  /// A named operation the clip calls on its node's components when playback passes `time`
+  /// (normalized: 0 the start, 1 the end of one play).
+  struct Event {
+    float time = 0;
+    std::string function;
+  };
+  /// Leaves the state for `to` as soon as the bool parameter `parameter` reads `value`.
+  struct Transition {
+    std::string to;
+    std::string parameter;
+    bool value = true;
+  };
   struct State {
+    State() = default;
+    State(std::string stateName, float stateLength = 1, bool loops = false)
+        : name(std::move(stateName)), length(stateLength), loop(loops) {}
     std::string name;
     float length = 1;
     bool loop = false;
+    std::vector<Event> events;
+    std::vector<Transition> transitions;
   };
   struct Layer {
     std::vector<State> states;

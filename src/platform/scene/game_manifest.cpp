@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "platform/scene/game_manifest.h"
 
 #include <cmath>
@@ -51,7 +52,7 @@ bool ReadSound(const std::string& name, const json& j, const std::string& path, 
 bool ReadSprite(const std::string& name, const json& j, const std::string& path, AssetRegistry* into,
                 std::string& error) {
   if (!j.is_object()) return Fail(error, path, "expected an object { \"size\": [w, h] }, got " + j.dump());
-  if (!CheckKeys(j, path, {"size"}, error)) return false;
+  if (!CheckKeys(j, path, {"size", "pixelsPerUnit"}, error)) return false;
   glm::vec2 size{0.f};
   if (j.contains("size")) {
     const json& s = j["size"];
@@ -60,7 +61,16 @@ bool ReadSprite(const std::string& name, const json& j, const std::string& path,
       return false;
     if (size.x < 0 || size.y < 0) return Fail(error, path + ".size", "a size cannot be negative");
   }
-  if (into) into->Add<SpriteAsset>(name)->size = size;
+  float pixelsPerUnit = 100;
+  if (j.contains("pixelsPerUnit")) {
+    if (!ReadNumber(j["pixelsPerUnit"], path + ".pixelsPerUnit", pixelsPerUnit, error)) return false;
+    if (!(pixelsPerUnit > 0)) return Fail(error, path + ".pixelsPerUnit", "must be above 0");
+  }
+  if (into) {
+    SpriteAsset* sprite = into->Add<SpriteAsset>(name);
+    sprite->size = size;
+    sprite->pixelsPerUnit = pixelsPerUnit;
+  }
   return true;
 }
 
@@ -91,6 +101,49 @@ bool ReadMixer(const std::string& name, const json& j, const std::string& path, 
     if (!ReadNumber(it.value(), path + "." + it.key(), params[it.key()], error)) return false;
   }
   if (into) into->Add<SoundMixer>(name)->parameters = std::move(params);
+  return true;
+}
+
+// "events": [ { "time": 0.5, "function": "Fire" } ], times normalized to one play.
+bool ReadStateEvents(const json& es, const std::string& at, AnimatorController::State& state, std::string& error) {
+  if (!es.is_array()) return Fail(error, at, "expected an array of events, got " + es.dump());
+  for (std::size_t i = 0; i < es.size(); ++i) {
+    const std::string eat = at + "[" + std::to_string(i) + "]";
+    const json& e = es[i];
+    if (!e.is_object()) return Fail(error, eat, "expected an object { \"time\", \"function\" }, got " + e.dump());
+    if (!CheckKeys(e, eat, {"time", "function"}, error)) return false;
+    AnimatorController::Event event;
+    if (e.contains("time") && !ReadNumber(e["time"], eat + ".time", event.time, error)) return false;
+    if (event.time < 0 || event.time > 1) return Fail(error, eat + ".time", "a time lies between 0 and 1");
+    if (!e.contains("function") || !e["function"].is_string() || e["function"].get<std::string>().empty())
+      return Fail(error, eat + ".function", "an event needs the name of the operation it calls");
+    event.function = e["function"].get<std::string>();
+    state.events.push_back(std::move(event));
+  }
+  return true;
+}
+
+// "transitions": [ { "to": "shoot", "when": "firing", "is": true } ].
+bool ReadStateTransitions(const json& ts, const std::string& at, AnimatorController::State& state,
+                          std::string& error) {
+  if (!ts.is_array()) return Fail(error, at, "expected an array of transitions, got " + ts.dump());
+  for (std::size_t i = 0; i < ts.size(); ++i) {
+    const std::string tat = at + "[" + std::to_string(i) + "]";
+    const json& t = ts[i];
+    if (!t.is_object()) return Fail(error, tat, "expected an object { \"to\", \"when\", \"is\" }, got " + t.dump());
+    if (!CheckKeys(t, tat, {"to", "when", "is"}, error)) return false;
+    AnimatorController::Transition tr;
+    if (!t.contains("to") || !t["to"].is_string()) return Fail(error, tat + ".to", "a transition needs a target state");
+    if (!t.contains("when") || !t["when"].is_string())
+      return Fail(error, tat + ".when", "a transition needs the bool parameter it waits for");
+    tr.to = t["to"].get<std::string>();
+    tr.parameter = t["when"].get<std::string>();
+    if (t.contains("is")) {
+      if (!t["is"].is_boolean()) return Fail(error, tat + ".is", "expected true or false, got " + t["is"].dump());
+      tr.value = t["is"].get<bool>();
+    }
+    state.transitions.push_back(std::move(tr));
+  }
   return true;
 }
 
@@ -134,7 +187,7 @@ bool ReadAnimator(const std::string& name, const json& j, const std::string& pat
           const json& s = ss[si];
           if (!s.is_object())
             return Fail(error, sat, "expected an object { \"name\", \"length\", \"loop\" }, got " + s.dump());
-          if (!CheckKeys(s, sat, {"name", "length", "loop"}, error)) return false;
+          if (!CheckKeys(s, sat, {"name", "length", "loop", "events", "transitions"}, error)) return false;
           AnimatorController::State state;
           if (!s.contains("name") || !s["name"].is_string() || s["name"].get<std::string>().empty())
             return Fail(error, sat + ".name", "a state needs a name");
@@ -147,9 +200,22 @@ bool ReadAnimator(const std::string& name, const json& j, const std::string& pat
             if (!s["loop"].is_boolean()) return Fail(error, sat + ".loop", "expected true or false, got " + s["loop"].dump());
             state.loop = s["loop"].get<bool>();
           }
+          if (s.contains("events") && !ReadStateEvents(s["events"], sat + ".events", state, error)) return false;
+          if (s.contains("transitions") && !ReadStateTransitions(s["transitions"], sat + ".transitions", state, error))
+            return false;
           layer.states.push_back(std::move(state));
         }
       }
+      for (std::size_t si = 0; si < layer.states.size(); ++si)
+        for (std::size_t ti = 0; ti < layer.states[si].transitions.size(); ++ti) {
+          const std::string& to = layer.states[si].transitions[ti].to;
+          const bool known = std::any_of(layer.states.begin(), layer.states.end(),
+                                         [&](const AnimatorController::State& st) { return st.name == to; });
+          if (!known)
+            return Fail(error,
+                        lat + ".states[" + std::to_string(si) + "].transitions[" + std::to_string(ti) + "].to",
+                        "no state \"" + to + "\" on this layer");
+        }
       built.layers.push_back(std::move(layer));
     }
   }

@@ -233,10 +233,13 @@ void AnimatorHandle::Advance(float dt) {
     auto it = std::find_if(params_.begin(), params_.end(), [&](const auto& p) { return p.first == speedParameter; });
     if (it != params_.end() && it->second.type == ParamType::Float) rate *= it->second.f;
   }
+  Ref<AnimatorHandle> self(this);
   for (std::size_t i = 0; i < layers_.size(); ++i) {
+    FollowTransitions(static_cast<int>(i));
     const AnimatorController::State* s = StateOf(static_cast<int>(i));
     if (!s) continue;
     float& t = layers_[i].normalizedTime;
+    const float before = t;
     const float length = ClipLength(*s);
     if (length > 0) {
       t += dt * rate / length;
@@ -244,20 +247,60 @@ void AnimatorHandle::Advance(float dt) {
       t = rate > 0 ? 1.f : 0.f;  // a clip without length ends (or rewinds) at once
     }
     if (!s->loop) t = std::clamp(t, 0.f, 1.f);
+    if (!s->events.empty() && t > before) {
+      // Events fire in playback order; a handler may change the animator or destroy its node.
+      if (!FireEvents(*s, before, t) || !self) return;
+    }
   }
 
   // Inverse-kinematics pass: this frame's goals come only from the receivers.
   ik_.fill(IKState{});
-  if (!node()) return;
-  Ref<AnimatorHandle> self(this);
-  std::vector<Ref<Component>> comps;
-  for (auto& c : node()->components()) comps.emplace_back(c.get());
-  for (auto& ref : comps) {
-    Component* c = ref.Get();
+  if (!node() || !hasIKReceivers()) return;
+  ikScratch_.clear();
+  for (auto& c : node()->components()) ikScratch_.emplace_back(c.get());
+  for (std::size_t k = 0; k < ikScratch_.size(); ++k) {
+    Component* c = ikScratch_[k].Get();
     if (!c || !c->isActiveAndEnabled()) continue;
     if (auto* r = dynamic_cast<AnimatorIKReceiver*>(c)) r->AnimatorIK(0);
     if (!self) return;
   }
+}
+
+bool AnimatorHandle::hasIKReceivers() const {
+  for (auto& c : node()->components())
+    if (dynamic_cast<const AnimatorIKReceiver*>(c.get())) return true;
+  return false;
+}
+
+void AnimatorHandle::FollowTransitions(int layer) {
+  const AnimatorController::State* s = StateOf(layer);
+  if (!s) return;
+  for (const AnimatorController::Transition& tr : s->transitions) {
+    const Param* p = nullptr;
+    for (const auto& [n, param] : params_)
+      if (n == tr.parameter) p = &param;
+    if (p && p->b == tr.value) {
+      Play(tr.to, layer, 0.f);
+      return;
+    }
+  }
+}
+
+bool AnimatorHandle::FireEvents(const AnimatorController::State& s, float from, float to) {
+  Ref<AnimatorHandle> self(this);
+  // Every play the time passed through: its whole part counts the loops.
+  const float firstLoop = std::floor(from);
+  for (float loop = firstLoop; loop <= std::floor(to); loop += 1.f) {
+    for (const AnimatorController::Event& e : s.events) {
+      const float at = loop + e.time;
+      // An event on the very start of a play fires when that play begins, not when it ends.
+      if (!(at > from || (from == 0 && at == 0)) || at > to) continue;
+      if (!node()) return false;
+      Engine::Current().SendNamedMessage(*node(), e.function, {}, true);
+      if (!self) return false;
+    }
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,6 +15,10 @@
 // - After the states have advanced, the inverse-kinematics pass runs: the goals are cleared and
 //   every enabled AnimatorIKReceiver on the node sets them for this frame.
 // - Disabling the component freezes it: no time passes and pending triggers stay set.
+// - Before a layer advances, its state's transitions are checked in order: the first whose bool
+//   parameter has the wanted value plays its target state from the start.
+// - When playback passes an event's time, the event's function is called as a named message on
+//   the components of the animator's node (an event at time 0 fires when a play begins).
 
 #include <array>
 #include <limits>
@@ -163,10 +167,17 @@ class AnimatorHandle final : public Component {
   Param* FindParam(const std::string& name, AnimatorController::ParamType type, const char* what);
   const Param* FindParam(const std::string& name, AnimatorController::ParamType type, const char* what) const;
   const AnimatorController::State* StateOf(int layer) const;
+  /// Switches the layer along the first transition of its state whose bool condition holds.
+  void FollowTransitions(int layer);
+  /// Calls the state's events that playback passed going from `from` to `to` (normalized
+  /// times, loops counted in the whole part). False once this animator or its node is gone.
+  bool FireEvents(const AnimatorController::State& s, float from, float to);
+  bool hasIKReceivers() const;
   float ClipLength(const AnimatorController::State& s) const;
   std::string Where() const;
 
   mutable std::uint64_t boundId_ = 0;
+  std::vector<Ref<Component>> ikScratch_;  // the node's components during the IK pass
   mutable std::vector<std::pair<std::string, Param>> params_;
   mutable std::vector<LayerState> layers_;
   std::array<IKState, 4> ik_{};

@@ -19,12 +19,14 @@ const char* kManifest = R"({
   "layers": ["Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"],
   "assets": {
     "sounds":    { "win": { "length": 2.5 } },
-    "sprites":   { "lock": { "size": [64, 32] } },
+    "sprites":   { "lock": { "size": [64, 32] }, "tile": { "size": [32, 16], "pixelsPerUnit": 16 } },
     "materials": { "hair0": { "color": "#FF0000FF" } },
     "mixers":    { "master": { "vM": 0, "vFX": -10 } },
     "animators": { "girl": { "parameters": { "talk": "trigger", "walk": "bool", "state": "int", "blend": "float" },
-                             "layers": [ { "states": [ { "name": "cs1", "length": 3.0, "loop": false },
-                                                       { "name": "idle", "loop": true } ] } ] } } } })";
+                             "layers": [ { "states": [ { "name": "cs1", "length": 3.0, "loop": false,
+                                                         "events": [ { "time": 0.5, "function": "Wave" } ] },
+                                                       { "name": "idle", "loop": true,
+                                                         "transitions": [ { "to": "cs1", "when": "walk", "is": false } ] } ] } ] } } } })";
 
 std::string SceneWith(const std::string& nodeName) {
   return R"({"format":"campus-scene/1","name":"s","nodes":[{"name":")" + nodeName +
@@ -60,6 +62,9 @@ TEST_F(GameTest, InstallPutsAssetsLayersIdentityAndResourcesIntoTheEngine) {
   EXPECT_EQ(e.layerNames.size(), 6u);
   EXPECT_FLOAT_EQ(e.assets.Find<SoundClip>("sound", "win")->length, 2.5f);
   EXPECT_EQ(e.assets.Find<SpriteAsset>("sprite", "lock")->size, glm::vec2(64, 32));
+  // Bounds in world units: 100 pixels a unit unless the sprite says otherwise.
+  EXPECT_EQ(e.assets.Find<SpriteAsset>("sprite", "lock")->bounds(), glm::vec2(0.64f, 0.32f));
+  EXPECT_EQ(e.assets.Find<SpriteAsset>("sprite", "tile")->bounds(), glm::vec2(2, 1));
   EXPECT_EQ(e.assets.Find<Material>("material", "hair0")->color, (Color{1, 0, 0, 1}));
   EXPECT_EQ(e.assets.Find<SoundMixer>("mixer", "master")->GetFloat("vFX"), -10.f);
   auto* anim = e.assets.Find<AnimatorController>("anim", "girl");
@@ -70,6 +75,13 @@ TEST_F(GameTest, InstallPutsAssetsLayersIdentityAndResourcesIntoTheEngine) {
   EXPECT_EQ(anim->layers[0].states[0].name, "cs1");
   EXPECT_FLOAT_EQ(anim->layers[0].states[0].length, 3.f);
   EXPECT_TRUE(anim->layers[0].states[1].loop);
+  ASSERT_EQ(anim->layers[0].states[0].events.size(), 1u);
+  EXPECT_FLOAT_EQ(anim->layers[0].states[0].events[0].time, 0.5f);
+  EXPECT_EQ(anim->layers[0].states[0].events[0].function, "Wave");
+  ASSERT_EQ(anim->layers[0].states[1].transitions.size(), 1u);
+  EXPECT_EQ(anim->layers[0].states[1].transitions[0].to, "cs1");
+  EXPECT_EQ(anim->layers[0].states[1].transitions[0].parameter, "walk");
+  EXPECT_FALSE(anim->layers[0].states[1].transitions[0].value);
   EXPECT_EQ(e.resources.Load("AnalyticsData"), std::optional<std::string>(R"({"on":true})"));
   EXPECT_EQ(e.sceneCount(), 2);
   EXPECT_TRUE(e.roots().empty());  // installing loads nothing
@@ -208,6 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "game.json: assets.sounds.win.len: unknown key"},
         BrokenManifest{"sprite size", M(R"(,"assets":{"sprites":{"lock":{"size":[64]}}})"),
                        "game.json: assets.sprites.lock.size: expected [width, height], got [64]"},
+        BrokenManifest{"sprite pixels per unit", M(R"(,"assets":{"sprites":{"lock":{"size":[4,4],"pixelsPerUnit":0}}})"),
+                       "game.json: assets.sprites.lock.pixelsPerUnit: must be above 0"},
         BrokenManifest{"material colour", M(R"(,"assets":{"materials":{"m":{"color":"#GG0000"}}})"),
                        "game.json: assets.materials.m.color: expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or "
                        "[r, g, b, a], got \"#GG0000\""},
@@ -220,6 +234,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "game.json: assets.animators.g.layers[0].states[1].name: a state needs a name"},
         BrokenManifest{"animator state loop", M(R"(,"assets":{"animators":{"g":{"layers":[{"states":[{"name":"a","loop":1}]}]}}})"),
                        "game.json: assets.animators.g.layers[0].states[0].loop: expected true or false, got 1"},
+        BrokenManifest{"animator event time",
+                       M(R"(,"assets":{"animators":{"g":{"layers":[{"states":[{"name":"a","events":[{"time":2,"function":"F"}]}]}]}}})"),
+                       "game.json: assets.animators.g.layers[0].states[0].events[0].time: a time lies between 0 and 1"},
+        BrokenManifest{"animator transition target",
+                       M(R"(,"assets":{"animators":{"g":{"parameters":{"p":"bool"},"layers":[{"states":[{"name":"a","transitions":[{"to":"b","when":"p"}]}]}]}}})"),
+                       "game.json: assets.animators.g.layers[0].states[0].transitions[0].to: no state \"b\" on this layer"},
         BrokenManifest{"number out of range", M(R"(,"assets":{"sounds":{"win":{"length":1e300}}})"),
                        "game.json: assets.sounds.win.length: number out of range: 1e+300"},
         BrokenManifest{"number beyond a double", M(R"(,"assets":{"sounds":{"win":{"length":1e999}}})"),

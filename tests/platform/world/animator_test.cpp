@@ -308,3 +308,78 @@ TEST_F(AnimatorTest, RoutineCanWaitForAStateToNearItsEnd) {
 
 }  // namespace
 }  // namespace campus
+
+namespace campus {
+namespace {
+
+/// Counts the animation events that reach it.
+class EventCounter final : public Component {
+  CAMPUS_TYPE(EventCounter, Component)
+
+ public:
+  int shots = 0;
+  int done = 0;
+  void Shot() { ++shots; }
+  void Done() { ++done; }
+};
+CAMPUS_DEFINE_TYPE(EventCounter) {
+  CAMPUS_OP(Shot);
+  CAMPUS_OP(Done);
+}
+
+class AnimatorEventsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::Clear();
+    ctrl = e.assets.Add<AnimatorController>("gun");
+    ctrl->parameters = {{"firing", PT::Bool}};
+    AnimatorController::State idle{"idle", 1.f, true};
+    idle.transitions = {{"shoot", "firing", true}};
+    AnimatorController::State shoot{"shoot", 0.5f, true};
+    shoot.events = {{0.5f, "Shot"}};
+    shoot.transitions = {{"idle", "firing", false}};
+    AnimatorController::State spawn{"spawn", 0.4f, false};
+    spawn.events = {{1.f, "Done"}};
+    ctrl->layers = {{{idle, shoot}}, {{spawn}}};
+    SceneNode* n = e.CreateNode("Gun");
+    anim = n->AddComponent<AnimatorHandle>();
+    anim->controller = ctrl;
+    counter = n->AddComponent<EventCounter>();
+  }
+  void Run(float seconds) {
+    for (float t = 0; t < seconds - 1e-4f; t += 0.05f) e.Tick(0.05f);
+  }
+
+  Engine e;
+  AnimatorController* ctrl = nullptr;
+  AnimatorHandle* anim = nullptr;
+  EventCounter* counter = nullptr;
+};
+
+TEST_F(AnimatorEventsTest, BoolTransitionsSwitchStatesAndEventsFireOncePerPlay) {
+  Run(1.f);
+  EXPECT_EQ(anim->currentStateName(0), "idle");
+  EXPECT_EQ(counter->shots, 0);
+  anim->SetBool("firing", true);
+  // Half a second of a 0.5 s loop with its event in the middle: one shot per play, at 0.25 s.
+  Run(1.f);
+  EXPECT_EQ(anim->currentStateName(0), "shoot");
+  EXPECT_EQ(counter->shots, 2);
+  anim->SetBool("firing", false);
+  Run(1.f);
+  EXPECT_EQ(anim->currentStateName(0), "idle");
+  EXPECT_EQ(counter->shots, 2);
+}
+
+TEST_F(AnimatorEventsTest, AnEventAtTheEndOfAClipThatHoldsFiresOnce) {
+  Run(0.35f);
+  EXPECT_EQ(counter->done, 0);
+  Run(2.f);
+  EXPECT_EQ(counter->done, 1);
+  anim->Play("spawn", 1, 0.f);
+  Run(0.5f);
+  EXPECT_EQ(counter->done, 2);
+}
+
+}  // namespace
+}  // namespace campus
