@@ -7,6 +7,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/statics.h"
+#include "game/rounds/environment.h"
 #include "game/rounds/round.h"
 
 namespace campus::rounds {
@@ -58,9 +59,8 @@ class Director : public Component {
   CAMPUS_TYPE(Director, Component)
 
  public:
-  /// The floor generator of the arena; only held. (Typed as a plain component until the floor
-  /// generator exists.)
-  Ref<Component> EnvironmentGenerator;
+  /// The floor generator of the arena; only held.
+  Ref<Environment> EnvironmentGenerator;
 
   void Started() override;
 };
