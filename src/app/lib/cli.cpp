@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <nlohmann/json.hpp>
 
 #include "app/lib/demo.h"
 #include "app/lib/doc_types.h"

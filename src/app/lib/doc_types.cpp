@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "app/lib/json_text.h"
 #include "app/lib/testing/mini_components.h"

@@ -30,7 +30,7 @@ std::optional<std::vector<story::levelData>> StoryOfScene(Engine& e) {
 }
 
 std::string SpeakerName(story::playerE p) {
-  json j = Codec<story::playerE>::Encode(p);
+  json j = EncodeValue(p);
   return j.is_string() ? j.get<std::string>() : j.dump();
 }
 

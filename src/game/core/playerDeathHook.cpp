@@ -2,7 +2,8 @@
 // without a respawn fails the level a few seconds later.
 
 #include "game/core/gameController.h"
-#include "platform/packages/character.h"
+#include "platform/packages/character_base.h"
+#include "platform/packages/third_person.h"
 
 namespace {
 void registerPlayerDeathHook() {

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 namespace campus {
 
 const EnumNames& Codec<story::playerE>::Names() {
@@ -28,9 +30,9 @@ bool Codec<story::playerE>::Decode(story::playerE& v, const json& j, RefResolver
   return false;
 }
 
-json Codec<story::playerE>::Encode(const story::playerE& v) {
-  if (const std::string* n = Names().NameOf(static_cast<long long>(v))) return *n;
-  return static_cast<long long>(v);
+void Codec<story::playerE>::Encode(const story::playerE& v, json& out) {
+  if (const std::string* n = Names().NameOf(static_cast<long long>(v))) out = *n;
+  else out = static_cast<long long>(v);
 }
 
 bool Codec<story::Text>::Decode(story::Text& v, const json& j, RefResolver&, DecodeError& err) {
@@ -43,7 +45,7 @@ bool Codec<story::Text>::Decode(story::Text& v, const json& j, RefResolver&, Dec
   return true;
 }
 
-json Codec<story::Text>::Encode(const story::Text& v) { return v ? json(*v) : json(nullptr); }
+void Codec<story::Text>::Encode(const story::Text& v, json& out) { out = v ? json(*v) : json(nullptr); }
 
 namespace detail {
 

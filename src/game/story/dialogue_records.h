@@ -15,7 +15,7 @@ struct Codec<story::playerE> : PlainClone<story::playerE> {
   static std::string Name() { return "playerE"; }
   static const EnumNames& Names();
   static bool Decode(story::playerE& v, const json& j, RefResolver& refs, DecodeError& err);
-  static json Encode(const story::playerE& v);
+  static void Encode(const story::playerE& v, json& out);
 };
 
 /// A text object, or null for an absent text.
@@ -23,7 +23,7 @@ template <>
 struct Codec<story::Text> : PlainClone<story::Text> {
   static std::string Name() { return "text or null"; }
   static bool Decode(story::Text& v, const json& j, RefResolver& refs, DecodeError& err);
-  static json Encode(const story::Text& v);
+  static void Encode(const story::Text& v, json& out);
 };
 
 namespace detail {
@@ -42,7 +42,7 @@ struct StoryRecordCodec {
     v = std::move(fresh);
     return true;
   }
-  static json Encode(const T& v) { return EncodeRecord(Info(), &v); }
+  static void Encode(const T& v, json& out) { EncodeRecord(Info(), &v, out); }
   static void Clone(T& dst, const T& src, const RemapFn&) { dst = src; }
 };
 }  // namespace detail

@@ -156,7 +156,7 @@ T* SceneNode::GetComponentInParent(bool includeInactive) const {
 
 template <class T>
 bool Codec<Ref<T>>::Decode(Ref<T>& v, const json& j, RefResolver& refs, DecodeError& err) {
-  if (j.is_null()) {
+  if (detail::IsNull(j)) {
     v.Reset();
     return true;
   }
@@ -164,7 +164,7 @@ bool Codec<Ref<T>>::Decode(Ref<T>& v, const json& j, RefResolver& refs, DecodeEr
   if (!o) return false;
   T* t = dynamic_cast<T*>(o);
   if (!t) {
-    err.reason = j.dump() + " is not a " + T::StaticType().name;
+    err.reason = detail::Dump(j) + " is not a " + T::StaticType().name;
     return false;
   }
   v = Ref<T>(t);

@@ -1,6 +1,7 @@
 #include "platform/engine/engine.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/statics.h"
 
@@ -774,10 +775,10 @@ json DumpNode(const SceneNode& n, bool recursive) {
     j["layer"] = n.layer;
   j["active"] = n.activeSelf();
   j["activeInHierarchy"] = n.activeInHierarchy();
-  j["position"] = Codec<glm::vec3>::Encode(n.localPosition());
-  j["rotation"] = Codec<glm::quat>::Encode(n.localRotation());
-  j["scale"] = Codec<glm::vec3>::Encode(n.localScale());
-  j["worldPosition"] = Codec<glm::vec3>::Encode(n.position());
+  j["position"] = EncodeValue(n.localPosition());
+  j["rotation"] = EncodeValue(n.localRotation());
+  j["scale"] = EncodeValue(n.localScale());
+  j["worldPosition"] = EncodeValue(n.position());
   json comps = json::array();
   for (auto& c : n.components()) comps.push_back(DumpComponent(*c));
   j["components"] = comps;

@@ -21,6 +21,7 @@
 #include "platform/engine/assets.h"
 #include "platform/engine/component.h"
 #include "platform/engine/device.h"
+#include "platform/engine/engine_system.h"
 #include "platform/engine/log.h"
 #include "platform/engine/node.h"
 #include "platform/engine/resources.h"
@@ -45,20 +46,6 @@ struct Time {
   int vSyncCount = 1;
   bool inFixedStep = false;
 };
-
-/// An engine-wide subsystem (physics, navigation, animation, tweens, ...) stepped by the frame loop.
-class EngineSystem {
- public:
-  virtual ~EngineSystem() = default;
-  virtual void FixedStep(float /*dt*/) {}
-  virtual void Frame(float /*dt*/) {}
-  virtual void LateFrame(float /*dt*/) {}
-  /// The process is restarting: drop all state.
-  virtual void Reset() {}
-};
-
-/// Which trigger event to deliver.
-enum class TriggerPhase { Entered, Stayed, Exited };
 
 /// Builds build index `index` into the engine (in code for tests, from scene files for games).
 /// Returns false with a reason when it cannot; nothing of the scene may then remain.

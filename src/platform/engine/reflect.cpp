@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/assets.h"
 #include "platform/engine/component.h"
 #include "platform/engine/node.h"
@@ -182,6 +184,125 @@ EnumNames detail::ParseEnumNames(std::string_view list) {
 
 // --- codecs
 
+json FieldCodec::ToJson(const void* field) const {
+  json out;
+  Encode(field, out);
+  return out;
+}
+
+bool detail::IsNull(const json& j) { return j.is_null(); }
+std::string detail::Dump(const json& j) { return j.dump(); }
+void detail::SetNull(json& out) { out = nullptr; }
+void detail::SetInt(json& out, long long v) { out = v; }
+void detail::SetUnsigned(json& out, unsigned long long v) { out = v; }
+void detail::SetNumber(json& out, double v) { out = v; }
+void detail::SetText(json& out, const std::string& v) { out = v; }
+void detail::SetArray(json& out) { out = json::array(); }
+json& detail::Append(json& out) {
+  out.push_back(nullptr);
+  return out.back();
+}
+const json& detail::Element(const json& j, std::size_t i) { return j[i]; }
+
+bool detail::ArrayOrNull(const json& j, std::size_t& size, bool& isNull, DecodeError& err) {
+  isNull = j.is_null();
+  if (isNull) return size = 0, true;
+  if (!j.is_array()) return err.reason = "expected an array, got " + j.dump(), false;
+  size = j.size();
+  return true;
+}
+
+bool detail::DecodeWhole(const json& j, long long lo, unsigned long long hi, WholeNumber& out, DecodeError& err) {
+  const double loD = static_cast<double>(lo);
+  const double hiD = static_cast<double>(hi);
+  bool whole = j.is_number_integer() || (j.is_number_float() && j.get<double>() == std::floor(j.get<double>()));
+  if (!whole) {
+    err.reason = "expected a whole number, got " + j.dump();
+    return false;
+  }
+  bool fits = j.is_number_unsigned() ? static_cast<double>(j.get<unsigned long long>()) <= hiD
+                                      : (j.get<double>() >= loD && j.get<double>() <= hiD);
+  if (!fits) {
+    err.reason = j.dump() + " is out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + ")";
+    return false;
+  }
+  if (j.is_number_unsigned()) {
+    out.kind = WholeNumber::Kind::Unsigned;
+    out.u = j.get<unsigned long long>();
+  } else if (j.is_number_integer()) {
+    out.kind = WholeNumber::Kind::Signed;
+    out.s = j.get<long long>();
+  } else {
+    out.kind = WholeNumber::Kind::Float;
+    out.d = j.get<double>();
+  }
+  return true;
+}
+
+bool detail::DecodeNumber(const json& j, double& out, DecodeError& err) {
+  if (!j.is_number()) return err.reason = "expected a number, got " + j.dump(), false;
+  out = j.get<double>();
+  return true;
+}
+
+bool detail::DecodeEnumValue(const EnumNames& names, const json& j, long long& out, DecodeError& err) {
+  if (j.is_number_integer()) {
+    out = j.get<long long>();
+    return true;
+  }
+  if (j.is_string()) {
+    if (auto val = names.ValueOf(j.get<std::string>())) {
+      out = *val;
+      return true;
+    }
+  }
+  err.reason = "expected one of";
+  for (auto& [n, _] : names.entries) err.reason += " " + n;
+  err.reason += ", got " + j.dump();
+  return false;
+}
+
+void detail::EncodeEnumValue(const EnumNames& names, long long v, json& out) {
+  if (const std::string* n = names.NameOf(v)) out = *n;
+  else out = v;
+}
+
+void detail::EncodeRef(Object* o, json& out) {
+  if (o) out = detail::RefToString(o);
+  else out = nullptr;
+}
+
+bool Codec<bool>::Decode(bool& v, const json& j, RefResolver&, DecodeError& err) {
+  if (!j.is_boolean()) return err.reason = "expected true or false, got " + j.dump(), false;
+  v = j.get<bool>();
+  return true;
+}
+void Codec<bool>::Encode(const bool& v, json& out) { out = v; }
+
+bool Codec<std::string>::Decode(std::string& v, const json& j, RefResolver&, DecodeError& err) {
+  if (j.is_null()) {
+    v.clear();
+    return true;
+  }
+  if (!j.is_string()) return err.reason = "expected a text, got " + j.dump(), false;
+  v = j.get<std::string>();
+  return true;
+}
+void Codec<std::string>::Encode(const std::string& v, json& out) { out = v; }
+
+bool Codec<glm::vec2>::Decode(glm::vec2& v, const json& j, RefResolver&, DecodeError& err) {
+  return detail::DecodeFloats(&v.x, 2, j, err);
+}
+void Codec<glm::vec2>::Encode(const glm::vec2& v, json& out) { out = json::array({v.x, v.y}); }
+bool Codec<glm::vec3>::Decode(glm::vec3& v, const json& j, RefResolver&, DecodeError& err) {
+  return detail::DecodeFloats(&v.x, 3, j, err);
+}
+void Codec<glm::vec3>::Encode(const glm::vec3& v, json& out) { out = json::array({v.x, v.y, v.z}); }
+bool Codec<glm::vec4>::Decode(glm::vec4& v, const json& j, RefResolver&, DecodeError& err) {
+  return detail::DecodeFloats(&v.x, 4, j, err);
+}
+void Codec<glm::vec4>::Encode(const glm::vec4& v, json& out) { out = json::array({v.x, v.y, v.z, v.w}); }
+
 bool detail::DecodeFloats(float* out, int n, const json& j, DecodeError& err) {
   if (!j.is_array() || static_cast<int>(j.size()) != n) {
     err.reason = "expected an array of " + std::to_string(n) + " numbers, got " + j.dump();
@@ -204,9 +325,9 @@ bool Codec<glm::quat>::Decode(glm::quat& v, const json& j, RefResolver&, DecodeE
   return true;
 }
 
-json Codec<glm::quat>::Encode(const glm::quat& v) {
+void Codec<glm::quat>::Encode(const glm::quat& v, json& out) {
   glm::vec3 e = EulerFromQuat(v);
-  return json::array({e.x, e.y, e.z});
+  out = json::array({e.x, e.y, e.z});
 }
 
 bool Codec<Color>::Decode(Color& v, const json& j, RefResolver&, DecodeError& err) {
@@ -240,11 +361,11 @@ bool Codec<Color>::Decode(Color& v, const json& j, RefResolver&, DecodeError& er
   return false;
 }
 
-json Codec<Color>::Encode(const Color& v) {
+void Codec<Color>::Encode(const Color& v, json& out) {
   auto byte = [](float f) { return static_cast<unsigned>(std::lround(std::clamp(f, 0.f, 1.f) * 255.f)); };
   char buf[10];
   std::snprintf(buf, sizeof buf, "#%02X%02X%02X%02X", byte(v.r), byte(v.g), byte(v.b), byte(v.a));
-  return std::string(buf);
+  out = std::string(buf);
 }
 
 std::string detail::RefToString(Object* o) {
@@ -308,10 +429,9 @@ bool detail::DecodeRecord(const RecordInfo& info, void* rec, const json& j, RefR
   return true;
 }
 
-json detail::EncodeRecord(const RecordInfo& info, const void* rec) {
-  json o = json::object();
-  for (auto& f : info.fields) o[f.name] = f.codec->ToJson(f.address(const_cast<void*>(rec)));
-  return o;
+void detail::EncodeRecord(const RecordInfo& info, const void* rec, json& out) {
+  out = json::object();
+  for (auto& f : info.fields) f.codec->Encode(f.address(const_cast<void*>(rec)), out[f.name]);
 }
 
 void detail::CloneRecord(const RecordInfo& info, void* dst, const void* src, const RemapFn& remap) {

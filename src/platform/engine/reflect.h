@@ -2,13 +2,18 @@
 // Reflection: each component (and record) type describes its fields and named operations once.
 // That one description serves the scene loader, Instantiate, InvokeLater, SendNamedMessage,
 // SceneEvent, tween callbacks, button bindings, the scenario runner and the state dump.
+//
+// Only the forward declaration of nlohmann::json is seen here, so the many files that include
+// this header do not pay for the whole JSON library: the codecs below reach JSON values through
+// the out-of-line helpers in detail::. Files that build or read JSON values include
+// <nlohmann/json.hpp> themselves.
 
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,8 +87,11 @@ class FieldCodec {
   virtual ~FieldCodec() = default;
   virtual std::string TypeName() const = 0;
   virtual bool FromJson(void* field, const json& j, RefResolver& refs, DecodeError& err) const = 0;
-  virtual json ToJson(const void* field) const = 0;
+  /// Writes the field's value into `out`.
+  virtual void Encode(const void* field, json& out) const = 0;
   virtual void Copy(void* dst, const void* src, const RemapFn& remap) const = 0;
+  /// The field's value as JSON (callers include <nlohmann/json.hpp>).
+  json ToJson(const void* field) const;
 };
 
 /// A reflected field: name, codec and how to reach it from the owning object.
@@ -231,7 +239,44 @@ struct IsRef<Ref<T>> : std::true_type {
 
 std::string RefToString(Object* o);
 Object* ResolveRefJson(const json& j, RefResolver& refs, const TypeInfo* want, bool wantNode, DecodeError& err);
+
+// The few JSON operations the codec templates need, kept out of line.
+bool IsNull(const json& j);
+std::string Dump(const json& j);
+void SetNull(json& out);
+void SetInt(json& out, long long v);
+void SetUnsigned(json& out, unsigned long long v);
+void SetNumber(json& out, double v);
+void SetText(json& out, const std::string& v);
+/// Makes `out` an empty array.
+void SetArray(json& out);
+/// Appends a null element to the array `out` and returns it.
+json& Append(json& out);
+/// Null (size 0, `isNull`) or an array (its size); false with the reason otherwise.
+bool ArrayOrNull(const json& j, std::size_t& size, bool& isNull, DecodeError& err);
+const json& Element(const json& j, std::size_t i);
+
+/// A whole number read from JSON, as the JSON value held it.
+struct WholeNumber {
+  enum class Kind { Signed, Unsigned, Float } kind = Kind::Signed;
+  long long s = 0;
+  unsigned long long u = 0;
+  double d = 0;
+};
+/// Reads a whole number within [lo, hi]; a value outside is an error, never a wrap-around.
+bool DecodeWhole(const json& j, long long lo, unsigned long long hi, WholeNumber& out, DecodeError& err);
+bool DecodeNumber(const json& j, double& out, DecodeError& err);
+bool DecodeEnumValue(const EnumNames& names, const json& j, long long& out, DecodeError& err);
+void EncodeEnumValue(const EnumNames& names, long long v, json& out);
 }  // namespace detail
+
+/// A value as JSON, through its codec. `J` is json; callers include <nlohmann/json.hpp>.
+template <class T, class J = json>
+J EncodeValue(const T& v) {
+  J out;
+  Codec<T>::Encode(v, out);
+  return out;
+}
 
 /// Implements FieldCodec for one C++ type with the static functions of Codec<T>.
 template <class T>
@@ -241,7 +286,7 @@ class CodecImpl final : public FieldCodec {
   bool FromJson(void* field, const json& j, RefResolver& refs, DecodeError& err) const override {
     return Codec<T>::Decode(*static_cast<T*>(field), j, refs, err);
   }
-  json ToJson(const void* field) const override { return Codec<T>::Encode(*static_cast<const T*>(field)); }
+  void Encode(const void* field, json& out) const override { Codec<T>::Encode(*static_cast<const T*>(field), out); }
   void Copy(void* dst, const void* src, const RemapFn& remap) const override {
     Codec<T>::Clone(*static_cast<T*>(dst), *static_cast<const T*>(src), remap);
   }
@@ -262,91 +307,61 @@ struct PlainClone {
 template <>
 struct Codec<bool> : PlainClone<bool> {
   static std::string Name() { return "bool"; }
-  static bool Decode(bool& v, const json& j, RefResolver&, DecodeError& err) {
-    if (!j.is_boolean()) return err.reason = "expected true or false, got " + j.dump(), false;
-    v = j.get<bool>();
-    return true;
-  }
-  static json Encode(const bool& v) { return v; }
+  static bool Decode(bool& v, const json& j, RefResolver& refs, DecodeError& err);
+  static void Encode(const bool& v, json& out);
 };
 
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> : PlainClone<T> {
   static std::string Name() { return "int"; }
   static bool Decode(T& v, const json& j, RefResolver&, DecodeError& err) {
-    // A value the field cannot hold is an error, never a silent wrap-around.
-    constexpr double lo = static_cast<double>(std::numeric_limits<T>::lowest());
-    constexpr double hi = static_cast<double>(std::numeric_limits<T>::max());
-    bool whole = j.is_number_integer() || (j.is_number_float() && j.get<double>() == std::floor(j.get<double>()));
-    if (!whole) {
-      err.reason = "expected a whole number, got " + j.dump();
+    detail::WholeNumber n;
+    if (!detail::DecodeWhole(j, static_cast<long long>(std::numeric_limits<T>::lowest()),
+                             static_cast<unsigned long long>(std::numeric_limits<T>::max()), n, err))
       return false;
+    switch (n.kind) {
+      case detail::WholeNumber::Kind::Unsigned: v = static_cast<T>(n.u); break;
+      case detail::WholeNumber::Kind::Signed: v = static_cast<T>(n.s); break;
+      case detail::WholeNumber::Kind::Float: v = static_cast<T>(n.d); break;
     }
-    bool fits = j.is_number_unsigned() ? static_cast<double>(j.get<unsigned long long>()) <= hi
-                                        : (j.get<double>() >= lo && j.get<double>() <= hi);
-    if (!fits) {
-      err.reason = j.dump() + " is out of range (" + std::to_string(std::numeric_limits<T>::lowest()) + " to " +
-                   std::to_string(std::numeric_limits<T>::max()) + ")";
-      return false;
-    }
-    if (j.is_number_unsigned()) v = static_cast<T>(j.get<unsigned long long>());
-    else if (j.is_number_integer()) v = static_cast<T>(j.get<long long>());
-    else v = static_cast<T>(j.get<double>());
     return true;
   }
-  static json Encode(const T& v) { return v; }
+  static void Encode(const T& v, json& out) {
+    if constexpr (std::is_signed_v<T>) detail::SetInt(out, v);
+    else detail::SetUnsigned(out, v);
+  }
 };
 
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> : PlainClone<T> {
   static std::string Name() { return "float"; }
   static bool Decode(T& v, const json& j, RefResolver&, DecodeError& err) {
-    if (!j.is_number()) return err.reason = "expected a number, got " + j.dump(), false;
-    v = static_cast<T>(j.get<double>());
+    double d;
+    if (!detail::DecodeNumber(j, d, err)) return false;
+    v = static_cast<T>(d);
     return true;
   }
-  static json Encode(const T& v) { return v; }
+  static void Encode(const T& v, json& out) { detail::SetNumber(out, static_cast<double>(v)); }
 };
 
 template <>
 struct Codec<std::string> : PlainClone<std::string> {
   static std::string Name() { return "text"; }
-  static bool Decode(std::string& v, const json& j, RefResolver&, DecodeError& err) {
-    if (j.is_null()) {
-      v.clear();
-      return true;
-    }
-    if (!j.is_string()) return err.reason = "expected a text, got " + j.dump(), false;
-    v = j.get<std::string>();
-    return true;
-  }
-  static json Encode(const std::string& v) { return v; }
+  static bool Decode(std::string& v, const json& j, RefResolver& refs, DecodeError& err);
+  static void Encode(const std::string& v, json& out);
 };
 
 template <class E>
 struct Codec<E, std::enable_if_t<NamedEnum<E>>> : PlainClone<E> {
   static std::string Name() { return "enum"; }
   static bool Decode(E& v, const json& j, RefResolver&, DecodeError& err) {
-    const EnumNames& names = CampusEnumNames(static_cast<E*>(nullptr));
-    if (j.is_number_integer()) {
-      v = static_cast<E>(j.get<long long>());
-      return true;
-    }
-    if (j.is_string()) {
-      if (auto val = names.ValueOf(j.get<std::string>())) {
-        v = static_cast<E>(*val);
-        return true;
-      }
-    }
-    err.reason = "expected one of";
-    for (auto& [n, _] : names.entries) err.reason += " " + n;
-    err.reason += ", got " + j.dump();
-    return false;
+    long long n;
+    if (!detail::DecodeEnumValue(CampusEnumNames(static_cast<E*>(nullptr)), j, n, err)) return false;
+    v = static_cast<E>(n);
+    return true;
   }
-  static json Encode(const E& v) {
-    const EnumNames& names = CampusEnumNames(static_cast<E*>(nullptr));
-    if (const std::string* n = names.NameOf(static_cast<long long>(v))) return *n;
-    return static_cast<long long>(v);
+  static void Encode(const E& v, json& out) {
+    detail::EncodeEnumValue(CampusEnumNames(static_cast<E*>(nullptr)), static_cast<long long>(v), out);
   }
 };
 
@@ -357,49 +372,44 @@ bool DecodeFloats(float* out, int n, const json& j, DecodeError& err);
 template <>
 struct Codec<glm::vec2> : PlainClone<glm::vec2> {
   static std::string Name() { return "vector2"; }
-  static bool Decode(glm::vec2& v, const json& j, RefResolver&, DecodeError& err) {
-    return detail::DecodeFloats(&v.x, 2, j, err);
-  }
-  static json Encode(const glm::vec2& v) { return json::array({v.x, v.y}); }
+  static bool Decode(glm::vec2& v, const json& j, RefResolver& refs, DecodeError& err);
+  static void Encode(const glm::vec2& v, json& out);
 };
 template <>
 struct Codec<glm::vec3> : PlainClone<glm::vec3> {
   static std::string Name() { return "vector3"; }
-  static bool Decode(glm::vec3& v, const json& j, RefResolver&, DecodeError& err) {
-    return detail::DecodeFloats(&v.x, 3, j, err);
-  }
-  static json Encode(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
+  static bool Decode(glm::vec3& v, const json& j, RefResolver& refs, DecodeError& err);
+  static void Encode(const glm::vec3& v, json& out);
 };
 template <>
 struct Codec<glm::vec4> : PlainClone<glm::vec4> {
   static std::string Name() { return "vector4"; }
-  static bool Decode(glm::vec4& v, const json& j, RefResolver&, DecodeError& err) {
-    return detail::DecodeFloats(&v.x, 4, j, err);
-  }
-  static json Encode(const glm::vec4& v) { return json::array({v.x, v.y, v.z, v.w}); }
+  static bool Decode(glm::vec4& v, const json& j, RefResolver& refs, DecodeError& err);
+  static void Encode(const glm::vec4& v, json& out);
 };
 /// Rotations are written as Euler angles in degrees [x, y, z].
 template <>
 struct Codec<glm::quat> : PlainClone<glm::quat> {
   static std::string Name() { return "rotation"; }
   static bool Decode(glm::quat& v, const json& j, RefResolver& refs, DecodeError& err);
-  static json Encode(const glm::quat& v);
+  static void Encode(const glm::quat& v, json& out);
 };
 template <>
 struct Codec<Color> : PlainClone<Color> {
   static std::string Name() { return "color"; }
   static bool Decode(Color& v, const json& j, RefResolver& refs, DecodeError& err);
-  static json Encode(const Color& v);
+  static void Encode(const Color& v, json& out);
 };
+
+namespace detail {
+void EncodeRef(Object* o, json& out);
+}
 
 template <class T>
 struct Codec<Ref<T>> {
   static std::string Name() { return "reference"; }
   static bool Decode(Ref<T>& v, const json& j, RefResolver& refs, DecodeError& err);
-  static json Encode(const Ref<T>& v) {
-    Object* o = v.Get();
-    return o ? json(detail::RefToString(o)) : json(nullptr);
-  }
+  static void Encode(const Ref<T>& v, json& out) { detail::EncodeRef(v.Get(), out); }
   static void Clone(Ref<T>& dst, const Ref<T>& src, const RemapFn& remap) {
     Object* o = src.Get();
     dst = o ? Ref<T>(static_cast<T*>(remap(o))) : Ref<T>();
@@ -410,14 +420,16 @@ template <class T>
 struct Codec<std::vector<T>> {
   static std::string Name() { return "array of " + Codec<T>::Name(); }
   static bool Decode(std::vector<T>& v, const json& j, RefResolver& refs, DecodeError& err) {
-    if (j.is_null()) {
+    std::size_t size = 0;
+    bool isNull = false;
+    if (!detail::ArrayOrNull(j, size, isNull, err)) return false;
+    if (isNull) {
       v.clear();
       return true;
     }
-    if (!j.is_array()) return err.reason = "expected an array, got " + j.dump(), false;
-    std::vector<T> out(j.size());
-    for (std::size_t i = 0; i < j.size(); ++i) {
-      if (!Codec<T>::Decode(out[i], j[i], refs, err)) {
+    std::vector<T> out(size);
+    for (std::size_t i = 0; i < size; ++i) {
+      if (!Codec<T>::Decode(out[i], detail::Element(j, i), refs, err)) {
         err.path = "[" + std::to_string(i) + "]" + err.path;
         return false;
       }
@@ -425,10 +437,9 @@ struct Codec<std::vector<T>> {
     v = std::move(out);
     return true;
   }
-  static json Encode(const std::vector<T>& v) {
-    json a = json::array();
-    for (const T& e : v) a.push_back(Codec<T>::Encode(e));
-    return a;
+  static void Encode(const std::vector<T>& v, json& out) {
+    detail::SetArray(out);
+    for (const T& e : v) Codec<T>::Encode(e, detail::Append(out));
   }
   static void Clone(std::vector<T>& dst, const std::vector<T>& src, const RemapFn& remap) {
     dst.resize(src.size());
@@ -441,7 +452,7 @@ template <class T>
 struct Codec<std::optional<T>> {
   static std::string Name() { return Codec<T>::Name() + " or null"; }
   static bool Decode(std::optional<T>& v, const json& j, RefResolver& refs, DecodeError& err) {
-    if (j.is_null()) {
+    if (detail::IsNull(j)) {
       v.reset();
       return true;
     }
@@ -450,7 +461,10 @@ struct Codec<std::optional<T>> {
     v = std::move(inner);
     return true;
   }
-  static json Encode(const std::optional<T>& v) { return v ? Codec<T>::Encode(*v) : json(nullptr); }
+  static void Encode(const std::optional<T>& v, json& out) {
+    if (v) Codec<T>::Encode(*v, out);
+    else detail::SetNull(out);
+  }
   static void Clone(std::optional<T>& dst, const std::optional<T>& src, const RemapFn& remap) {
     if (!src) {
       dst.reset();
@@ -463,7 +477,7 @@ struct Codec<std::optional<T>> {
 
 namespace detail {
 bool DecodeRecord(const RecordInfo& info, void* rec, const json& j, RefResolver& refs, DecodeError& err);
-json EncodeRecord(const RecordInfo& info, const void* rec);
+void EncodeRecord(const RecordInfo& info, const void* rec, json& out);
 void CloneRecord(const RecordInfo& info, void* dst, const void* src, const RemapFn& remap);
 }  // namespace detail
 
@@ -473,7 +487,7 @@ struct Codec<T, std::enable_if_t<Record<T>>> {
   static bool Decode(T& v, const json& j, RefResolver& refs, DecodeError& err) {
     return detail::DecodeRecord(T::StaticRecord(), &v, j, refs, err);
   }
-  static json Encode(const T& v) { return detail::EncodeRecord(T::StaticRecord(), &v); }
+  static void Encode(const T& v, json& out) { detail::EncodeRecord(T::StaticRecord(), &v, out); }
   static void Clone(T& dst, const T& src, const RemapFn& remap) {
     detail::CloneRecord(T::StaticRecord(), &dst, &src, remap);
   }

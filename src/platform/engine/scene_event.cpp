@@ -1,5 +1,7 @@
 #include "platform/engine/scene_event.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/log.h"
 
 namespace campus {
@@ -97,7 +99,7 @@ bool Codec<SceneEvent>::Decode(SceneEvent& v, const json& j, RefResolver& refs, 
   return true;
 }
 
-json Codec<SceneEvent>::Encode(const SceneEvent& v) {
+void Codec<SceneEvent>::Encode(const SceneEvent& v, json& out) {
   json a = json::array();
   for (const SceneCall& c : v.calls) {
     json o = json::object();
@@ -118,7 +120,7 @@ json Codec<SceneEvent>::Encode(const SceneEvent& v) {
     }
     a.push_back(o);
   }
-  return a;
+  out = std::move(a);
 }
 
 void Codec<SceneEvent>::Clone(SceneEvent& dst, const SceneEvent& src, const RemapFn& remap) {

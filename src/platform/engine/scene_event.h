@@ -39,7 +39,7 @@ template <>
 struct Codec<SceneEvent> {
   static std::string Name() { return "event"; }
   static bool Decode(SceneEvent& v, const json& j, RefResolver& refs, DecodeError& err);
-  static json Encode(const SceneEvent& v);
+  static void Encode(const SceneEvent& v, json& out);
   static void Clone(SceneEvent& dst, const SceneEvent& src, const RemapFn& remap);
 };
 

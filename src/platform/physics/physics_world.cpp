@@ -11,6 +11,7 @@
 #include <glm/common.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/engine/engine.h"
 #include "platform/physics/trigger_pairs.h"
 
 namespace campus {

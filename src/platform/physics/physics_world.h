@@ -9,7 +9,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/engine_system.h"
 #include "platform/physics/physics.h"
 
 namespace campus {

@@ -10,6 +10,7 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/engine/engine.h"
 #include "platform/physics/trigger_pairs.h"
 
 namespace campus {

@@ -9,7 +9,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/engine_system.h"
 #include "platform/physics/physics_2d.h"
 
 namespace campus {

@@ -1,5 +1,6 @@
 // Every engine gets a 3D and a 2D physics world, in this order.
 
+#include "platform/engine/engine.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/physics_world_2d.h"
 

@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/engine_system.h"
+#include "platform/engine/object.h"
 
 namespace campus::physics_detail {
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/reflect.h"
 #include "platform/scene/game_manifest.h"
 

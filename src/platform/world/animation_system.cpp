@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "platform/engine/engine.h"
+
 namespace campus {
 
 namespace {

@@ -2,7 +2,7 @@
 // The engine system that steps animators and timeline players once per frame, after every
 // component's Frame, in game time.
 
-#include "platform/engine/engine.h"
+#include "platform/engine/engine_system.h"
 #include "platform/world/animator.h"
 #include "platform/world/live_list.h"
 #include "platform/world/timeline.h"

@@ -11,6 +11,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/world/nav_surface.h"
 

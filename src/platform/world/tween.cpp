@@ -6,6 +6,7 @@
 
 #include <tweeny/easing.h>
 
+#include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 
 namespace campus {

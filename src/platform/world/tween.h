@@ -29,7 +29,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/engine_system.h"
 #include "platform/engine/node.h"
 #include "platform/engine/reflect.h"
 

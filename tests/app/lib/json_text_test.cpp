@@ -3,6 +3,7 @@
 #include "app/lib/json_text.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace campus::app {
 namespace {

@@ -1,5 +1,7 @@
 // The core components as scene files describe them: every field and operation by its own name.
 #include "game/core/core_fixture.h"
+
+#include <nlohmann/json.hpp>
 #include "platform/scene/scene_loader.h"
 
 using namespace campus;

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "round_test_support.h"
 

@@ -1,6 +1,7 @@
 // Scene-file coding of conversations held in component fields, and the reflection of the
 // dialogue components.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "game/missions/mission_fixture.h"
 #include "game/story/dialogue_controller.h"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/engine.h"
 
@@ -306,7 +307,7 @@ TEST(ReflectionTest, EnumNamesWithExplicitValues) {
   EXPECT_EQ(*names.ValueOf("angry"), 5);
   EXPECT_EQ(*names.ValueOf("sleepy"), 6);
   EXPECT_EQ(*names.NameOf(0), "calm");
-  EXPECT_EQ(Codec<Mood>::Encode(Mood::sleepy), "sleepy");
+  EXPECT_EQ(EncodeValue(Mood::sleepy), "sleepy");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "package_test_support.h"
 #include "platform/packages/character.h"

@@ -2,6 +2,7 @@
 // trigger volume reporting a character standing in it.
 
 #include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/physics/physics_test_support.h"
 #include "platform/scene/scene_loader.h"
