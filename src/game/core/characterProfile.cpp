@@ -16,3 +16,19 @@ int characterProfile::get_strength() { return get(progressKeys::strength); }
 int characterProfile::get_stamina() { return get(progressKeys::stamina); }
 int characterProfile::get_charm() { return get(progressKeys::charm); }
 int characterProfile::get_respect() { return get(progressKeys::respect); }
+
+void characterProfile::recAtk(int& iFlg) {
+  iFlg += 1;
+  if (iFlg >= 20LL * get_strength() + 25) {
+    iFlg = 0;
+    increase_strength();
+  }
+}
+
+void characterProfile::recSprint(int& iFlgS) {
+  iFlgS += 1;
+  if (iFlgS >= 19LL * get_stamina() + 22) {
+    iFlgS = 0;
+    increase_stamina();
+  }
+}

@@ -13,4 +13,10 @@ class characterProfile {
   static int get_stamina();
   static int get_charm();
   static int get_respect();
+
+  /// One attack started: counts it in `iFlg`; at 20 x strength + 25 attacks since the last gain,
+  /// strength rises by one and the count starts again.
+  static void recAtk(int& iFlg);
+  /// One sprint started: counts it in `iFlgS`; at 19 x stamina + 22, stamina rises by one.
+  static void recSprint(int& iFlgS);
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/links/player_character.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/component.h"
 #include "platform/engine/statics.h"
@@ -15,7 +16,7 @@
 CAMPUS_ENUM(failiures, nothingJustFail = 0, timeFail = 1, healthFail = 2, crashFail = 3, drowned = 4)
 
 /// The level controller of the loaded gameplay scene (a later duplicate destroys its own node).
-class gameController : public campus::Component {
+class gameController : public campus::Component, public playerCharacterUser {
   CAMPUS_TYPE(gameController, campus::Component)
 
  public:
@@ -50,6 +51,10 @@ class gameController : public campus::Component {
   int enemyKilled = 0;
   int enemyTotal = 100;
   campus::Ref<campus::SceneNode> currentPlayer;
+  /// Follows the character the customization made the player.
+  void usePlayerCharacter(campus::SceneNode* character) override {
+    currentPlayer = campus::Ref<campus::SceneNode>(character);
+  }
   campus::Ref<campus::SoundEmitter> bgSound;
   float soundVol = 1;
   /// Closing jingles: 0 failure, 1 success.

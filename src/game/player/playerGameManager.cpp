@@ -33,6 +33,7 @@ const bool linked = [] {
   coreLink<playerManagerLink>::Provide(
       []() -> playerManagerLink* { return playerGameManager::instance->Get() ? &damageToggle : nullptr; });
   coreLink<playerLocationLink>::Provide([]() -> playerLocationLink* { return playerGameManager::instance->Get(); });
+  coreLink<playerWeaponsLink>::Provide([]() -> playerWeaponsLink* { return playerGameManager::instance->Get(); });
   return true;
 }();
 
@@ -238,6 +239,17 @@ void playerGameManager::funcLoadLoc() {
 
 void playerGameManager::playerToggleCanBeDamaged(bool bv) {
   if (SceneNode* player = currentPlayer.Get()) player->tag = bv ? targetableTag : untargetableTag;
+}
+
+void playerGameManager::usePlayerCharacter(SceneNode* character) {
+  currentPlayer = Ref<SceneNode>(character);
+  pit.Reset();
+  if (!character) return;
+  for (const auto& component : character->components())
+    if (dynamic_cast<inventoryThingsLink*>(component.get())) {
+      pit = Ref<campus::Component>(component.get());
+      break;
+    }
 }
 
 void playerGameManager::playerDamgToggle(bool val) {

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "game/core/links/player_character.h"
 #include "game/core/links/player_manager.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/component.h"
@@ -48,7 +49,10 @@ class currentWeapon : public campus::Component {
 };
 
 /// The character bridge of the gameplay scene (the one created last is `instance`).
-class playerGameManager : public campus::Component, public playerLocationLink {
+class playerGameManager : public campus::Component,
+                          public playerLocationLink,
+                          public playerWeaponsLink,
+                          public playerCharacterUser {
   CAMPUS_TYPE(playerGameManager, campus::Component)
 
  public:
@@ -87,11 +91,11 @@ class playerGameManager : public campus::Component, public playerLocationLink {
   void AppQuitting() override;
 
   /// Refreshes the inventory component and shows or hides the melee weapon.
-  void refreshWeapons();
+  void refreshWeapons() override;
   /// Shows or hides the melee weapon's node.
   void enablefunctionWeapon(bool val);
   /// Runs the weapon holder's start step again.
-  void equipWeapon();
+  void equipWeapon() override;
   /// Shows the minimap parts.
   void mapEnable();
   /// Registers `currentPlayer` as the process-wide player.
@@ -101,13 +105,16 @@ class playerGameManager : public campus::Component, public playerLocationLink {
   /// true: the attack buttons show the armed pictures; false: the bare-handed ones.
   void changeSprites(bool v);
   /// Hands `weaponList` to the item manager on the player.
-  void init_weapons();
+  void init_weapons() override;
   /// Stores the player's world position and Euler angles ("locSave1" to "locSave6").
   void funcSaveLoc() override;
   /// Puts the player back at the stored position, turned only about the vertical axis.
   void funcLoadLoc();
   /// true: the player is tagged "Player" (targetable); false: "PlayerDummy".
   void playerToggleCanBeDamaged(bool bv);
+
+  /// Makes `character` the player: `currentPlayer`, and `pit` its inventory component.
+  void usePlayerCharacter(campus::SceneNode* character) override;
 
   /// Forwards to playerToggleCanBeDamaged of the live instance, if there is one.
   static void playerDamgToggle(bool val);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/core/links/dialogue.h"
+#include "game/core/links/player_character.h"
 #include "platform/engine/component.h"
 #include "platform/engine/statics.h"
 #include "platform/engine/ui.h"
@@ -51,7 +52,10 @@ struct TalkAnswr {
 
 /// The dialogue controller of a gameplay scene (the one created last): shows the current
 /// mission's conversation one typed line at a time, and answers small talk.
-class dialouges_script : public campus::Component, public dialogueLink, public conversationLink {
+class dialouges_script : public campus::Component,
+                         public dialogueLink,
+                         public conversationLink,
+                         public playerCharacterUser {
   CAMPUS_TYPE(dialouges_script, campus::Component)
 
  public:
@@ -101,6 +105,10 @@ class dialouges_script : public campus::Component, public dialogueLink, public c
   campus::SceneNode* SkipButton() override { return Skip.Get(); }
   campus::SceneNode* TalkLabel() override { return TalkText.Get(); }
   campus::SceneNode* PlayerNode() override { return Player.Get(); }
+  /// Follows the character the customization made the player.
+  void usePlayerCharacter(campus::SceneNode* character) override {
+    Player = campus::Ref<campus::SceneNode>(character);
+  }
   /// Plays `chunks` from line `indexTempD`.
   void startDialouges() override;
   /// Opens the dialogue box with an objective text in `messageText`.

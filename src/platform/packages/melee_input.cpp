@@ -51,6 +51,8 @@ CAMPUS_DEFINE_TYPE(MeleeInput) {
   CAMPUS_FIELD(cameraTurnSpeed);
   CAMPUS_FIELD(actionActive);
   CAMPUS_FIELD(onAction);
+  CAMPUS_FIELD(iFlg);
+  CAMPUS_FIELD(iFlgS);
   CAMPUS_OP(Press);
   CAMPUS_OP(Release);
   CAMPUS_OP(Tap);

@@ -88,6 +88,10 @@ class MeleeInput : public Component {
   bool actionActive = false;
   /// Fired when the generic action input becomes active.
   SceneEvent onAction;
+  /// The game's counters on this character's input: attacks and sprint starts since its last
+  /// strength / stamina gain (in memory only; 0 when the component is created).
+  int iFlg = 0;
+  int iFlgS = 0;
 
   /// Holds / lets go a named input as a key would: "attack", "strongAttack", "sprint", "jump",
   /// "block", "lockOn", "action". Unknown names are logged.
