@@ -51,7 +51,7 @@ const char* const kPlayHelp =
 
 const std::set<std::string>& ScenarioCommands() {
   static const std::set<std::string> names = {
-      "game",  "store", "seed", "fps",    "needs",  "frames",   "wait", "press", "call",  "set",  "enter", "leave",
+      "game",  "store", "seed", "clock",  "fps",    "needs",  "frames",   "wait", "press", "call",  "set",  "enter", "leave",
       "place", "show",  "hide", "setkey", "delkey", "relaunch", "quit", "pause", "print", "look", "help",  "expect",
   };
   return names;

@@ -201,6 +201,8 @@ struct ScenarioRunner::Impl {
   bool fileStore = false;
   std::filesystem::path storePath;
   std::optional<std::uint64_t> seed;
+  // Device clock changes asked for before the game started, applied when it starts.
+  std::vector<std::function<void(Device&)>> clockChanges;
   double fps = 60;
 
   // The session.
@@ -277,6 +279,8 @@ struct ScenarioRunner::Impl {
     engine = std::make_unique<Engine>(std::move(store));
     engine->persistentDataPath = options.dataDir.string();
     if (seed) engine->device.Seed(*seed);
+    for (const auto& change : clockChanges) change(engine->device);
+    clockChanges.clear();
     game->Install(*engine);
     if (options.analyticsOut) SetAnalyticsOutput(*options.analyticsOut);
     eventCursor = ReceivedEventNames().size();
@@ -411,6 +415,31 @@ struct ScenarioRunner::Impl {
     if (c.dry) return R::Ok;
     seed = static_cast<std::uint64_t>(n);
     if (engine) engine->device.Seed(*seed);
+    return R::Ok;
+  }
+
+  // The device clock: `clock set UNIX_SECONDS` fixes it (it then stands still until advanced),
+  // `clock advance SECONDS` moves it (negative: back), `clock zone MINUTES` sets the time zone's
+  // offset east of UTC.
+  R CmdClock(const Cmd& c) {
+    static constexpr const char* usage = "clock set UNIX_SECONDS | clock advance SECONDS | clock zone MINUTES";
+    TRY(Arity(c, 3, 3, usage));
+    long long n;
+    TRY(Whole(c, 2, n));
+    std::function<void(Device&)> change;
+    if (c[1] == "set") {
+      change = [n](Device& d) { d.SetNowUnixSeconds(n); };
+    } else if (c[1] == "advance") {
+      change = [n](Device& d) { d.AdvanceClock(n); };
+    } else if (c[1] == "zone") {
+      if (n < -24 * 60 || n > 24 * 60) return Err("a time zone is at most 1440 minutes from UTC");
+      change = [n](Device& d) { d.utcOffsetMinutes = static_cast<int>(n); };
+    } else {
+      return Err(std::string("usage: ") + usage);
+    }
+    if (c.dry) return R::Ok;
+    if (engine) change(engine->device);
+    else clockChanges.push_back(std::move(change));
     return R::Ok;
   }
 
@@ -969,6 +998,7 @@ struct ScenarioRunner::Impl {
   R Dispatch(const std::vector<Token>& tokens, bool dry) {
     static const std::map<std::string, Handler> commands = {
         {"game", &Impl::CmdGame},       {"store", &Impl::CmdStore},     {"seed", &Impl::CmdSeed},
+        {"clock", &Impl::CmdClock},
         {"fps", &Impl::CmdFps},         {"needs", &Impl::CmdNeeds},     {"frames", &Impl::CmdFrames},
         {"wait", &Impl::CmdWait},       {"press", &Impl::CmdPress},     {"call", &Impl::CmdCall},
         {"set", &Impl::CmdSet},         {"enter", &Impl::CmdEnterLeave}, {"leave", &Impl::CmdEnterLeave},

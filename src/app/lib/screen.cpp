@@ -55,6 +55,12 @@ std::string Rounded(float metres) {
   return buf;
 }
 
+/// A fill amount as a whole percentage, "0%" to "100%" (fills past either end are clamped).
+std::string Percent(float fill) {
+  const float clamped = std::clamp(fill, 0.f, 1.f);
+  return std::to_string(static_cast<int>(std::lround(clamped * 100.f))) + "%";
+}
+
 /// Reads the tree into panels and world texts.
 class TreeReader {
  public:
@@ -81,6 +87,9 @@ class TreeReader {
         AddWorldText(n, l->text);
       }
     }
+    // A bar (a filled picture) reads as its name and how full it is.
+    if (auto* bar = n.GetComponent<ImageWidget>(); bar && bar->enabled() && bar->filled && onScreen && !insideButton)
+      Group(n).texts.push_back(Humanize(n.name) + ": " + Percent(bar->fillAmount));
     for (const auto& child : n.children()) Visit(*child, inWorld, insideButton || isButton);
   }
 

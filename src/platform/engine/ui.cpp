@@ -12,6 +12,7 @@ CAMPUS_DEFINE_TYPE(TextLabel) {
 
 CAMPUS_DEFINE_TYPE(ImageWidget) {
   CAMPUS_FIELD(sprite);
+  CAMPUS_FIELD(filled);
   CAMPUS_FIELD(fillAmount);
   CAMPUS_FIELD(color);
   CAMPUS_OP(SetNativeSize);

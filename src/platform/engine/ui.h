@@ -27,6 +27,8 @@ class ImageWidget final : public Component {
 
  public:
   Ref<SpriteAsset> sprite;
+  /// Whether the picture is drawn only in part, as far as `fillAmount` (a bar or a radial fill).
+  bool filled = false;
   float fillAmount = 1;
   Color color;
   glm::vec2 nativeSize{0.f};

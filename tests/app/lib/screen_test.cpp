@@ -83,6 +83,22 @@ TEST_F(ScreenTest, ADisabledLabelIsNotShownAndADisabledButtonIsGreyedOut) {
   EXPECT_EQ(FormatPanel(s.panels[0]), "Screen: [Ghost (greyed out)] [Real]");
 }
 
+TEST_F(ScreenTest, FilledPicturesReadAsBarsWithTheirPercentage) {
+  SceneNode* shop = Ui("Shop");
+  Text("Name", shop, "Bat");
+  for (auto [name, fill] : {std::pair{"DamageBar", 0.6f}, {"StaminaBar", 1.4f}, {"Picture", 0.5f}}) {
+    auto* image = Ui(name, shop)->AddComponent<ImageWidget>();
+    image->fillAmount = fill;
+    image->filled = std::string(name) != "Picture";
+  }
+  auto* hidden = Ui("HiddenBar", shop)->AddComponent<ImageWidget>();
+  hidden->filled = true;
+  hidden->SetEnabled(false);
+  const Screen s = ReadScreen(engine);
+  ASSERT_EQ(s.panels.size(), 1u);
+  EXPECT_EQ(FormatPanel(s.panels[0]), "Screen: Bat · Damage bar: 60% · Stamina bar: 100%");
+}
+
 TEST_F(ScreenTest, WorldTextsCountNearThePlayerAndNameTheirSpeaker) {
   SceneNode* player = engine.CreateNode("Player");
   player->tag = "Player";
