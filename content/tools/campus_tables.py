@@ -490,3 +490,45 @@ README_PATHS = [
     "`MissionOffer` (Accept, Not now), `Panels/MissionComplete` (Continue), `Panels/MissionFailed` (Continue, Main menu), "
     "`DialogueBox` (Next), `FailedPanel` (Try again), `PausePanel` (`ui_new_pause`).",
 ]
+
+# --- the economy: inventory, sports shop, customization, daily bonus, profile ----------------------
+
+# Inventory weapon boxes (weapon number = box + 1; 2 to 6 are the WEAPON_MODELS): name, price,
+# damage / speed / reach out of 10, description.
+INVENTORY_WEAPONS = [
+    ("Gloves", 50, 3, 9, 2, "Padded gloves: quick jabs, light hits."),
+    ("Bat", 100, 5, 6, 5, "A dented baseball bat from the gym store."),
+    ("Hockey stick", 250, 5, 5, 8, "Long reach, a sweeping swing."),
+    ("Racket", 400, 4, 8, 6, "Light and fast; the tennis club will miss it."),
+    ("Pipe", 600, 8, 3, 5, "A heavy pipe from the Science Lab scrap pile."),
+    ("Sword", 900, 9, 5, 7, "The fencing club's prize sabre."),
+]
+# Inventory item boxes (item number = box + 1; items 1 and 2 are the energy drinks): name, price,
+# "single" (switched in use) or "multiple" (counted), description.
+INVENTORY_ITEMS = [
+    ("Energy drink", 30, "multiple", "Drink it to regain 50 health (not at 150 or more)."),
+    ("Big energy drink", 60, "multiple", "Drink it to regain 100 health (not at 150 or more)."),
+    ("Sunglasses", 150, "single", "Shades for the whole campus to see."),
+]
+# The sports shop's weapon carousel at the Gym: name, price, damage and stamina cost (0 to 5).
+SPORTS_SHOP_LANDMARK = "Gym"
+SPORTS_SHOP_POSITION = [34, 0, 8]
+SPORTS_SHOP = [
+    ("Training grip", 0, 4, 1),
+    ("Power grip", 150, 5, 2),
+    ("Featherweight grip", 500, 3, 0),
+    ("Champion grip", 1200, 5, 1),
+]
+# Customization: three characters and eleven hair styles, 200 cash each once.
+CHARACTERS = ["Sam", "Alex", "Robin"]
+HAIR_STYLES = ["Short", "Buzz", "Curls", "Ponytail", "Mohawk", "Bob", "Braids", "Spikes", "Bun", "Afro", "Long"]
+OUTFIT_DEFAULT = "#2D3E73FF"
+HAIR_DEFAULT = "#4A3020FF"
+# Daily bonus boxes: title and description (the prizes are the game's own).
+DAILY_BONUS = [
+    ("Day 1", "300 cash"), ("Day 2", "3 energy drinks"), ("Day 3", "900 cash"),
+    ("Day 4", "3 big energy drinks"), ("Day 5", "1500 cash"), ("Day 6", "the racket"),
+]
+# Profile panel: the statistic that fills a bar, and the sum that fills the level bar.
+PROFILE_BAR = 10.0
+PROFILE_LEVEL_BAR = 30.0

@@ -112,6 +112,7 @@ def trigger_path(m, name):
 
 
 def manifest():
+    sprites, materials = economy_assets()
     return {
         "format": "campus-game/1",
         "packageIdentifier": "com.example.campus",
@@ -120,8 +121,8 @@ def manifest():
         "layers": T.LAYERS,
         "assets": {
             "sounds": {k: {"length": v} for k, v in T.SOUNDS.items()},
-            "sprites": {k: {"size": list(v)} for k, v in T.SPRITES.items()},
-            "materials": {k: {"color": v} for k, v in T.MATERIALS.items()},
+            "sprites": {k: {"size": list(v)} for k, v in {**T.SPRITES, **sprites}.items()},
+            "materials": {k: {"color": v} for k, v in {**T.MATERIALS, **materials}.items()},
             "mixers": T.MIXERS,
             "animators": T.ANIMATORS,
         },
@@ -196,14 +197,14 @@ def player_rig():
         comp("ItemManager"),
         comp("AnimatorHandle", controller="anim:player"),
         comp("playerTriggers"),
-    ], [
+    ] + economy_player_parts()[0], [
         node("WeaponHolder", [
             # The character bridge writes the selected weapon's statistics over these.
             comp("MeleeWeapon", damageValue=12, staminaCost=20.0, range=1.5),
             comp("currentWeapon"),
         ], weapons, position=[0.3, 1.1, 0.2]),
         node("Body", [comp("MeshRenderer", materials=["material:uniform"])]),
-    ], tag="Player", layer="Player", position=T.START_LOCATIONS[0][1])
+    ] + economy_player_parts()[1], tag="Player", layer="Player", position=T.START_LOCATIONS[0][1])
     return node("PlayerRig", [
         comp("playerGameManager", currentPlayer=PLAYER,
              transLocations="/World/StartLocations",
@@ -403,13 +404,13 @@ def environment():
 
 
 def landmarks():
-    return node("Landmarks", children=[node(name, position=pos) for name, pos, _ in T.LANDMARKS])
+    return node("Landmarks", children=[node(name, position=pos) for name, pos, _ in T.LANDMARKS + economy_landmarks()])
 
 
 def map_icons():
     return node("MapIcons", children=[
         node(name.replace(" ", "").replace("'", ""), [comp("MapIcon", icon="sprite:landmarkIcon")], position=pos)
-        for name, pos, _ in T.LANDMARKS], active=False)
+        for name, pos, _ in T.LANDMARKS + economy_landmarks()], active=False)
 
 
 def dialogue_holders():
@@ -486,6 +487,7 @@ def world():
         routes(),
         bystanders(),
         effects(),
+        sports_shop_counter(),
     ])
 
 
@@ -502,7 +504,7 @@ def hud():
         button("Jump", "Jump", [call(p + ":ThirdPersonController", "Jump")]),
         button("LockOn", "Lock on", [call(p + ":LockOn", "ToggleLockOn")]),
         button("Map", "Map", [call(HUD, "MapButton")]),
-    ])
+    ] + economy_controls())
     continue_goal = goal("find the next mission marker (look for \"Mission N\" signs)")
     return node("Canvas", [
         comp("gameUIController", timeText="/Canvas/Timer/Seconds:TextLabel", GP_things=["/Canvas/Controls"],
@@ -533,8 +535,7 @@ def hud():
             node("Finger", [comp("ImageWidget", sprite="sprite:finger")], active=False, layer="UI"),
             node("Backdrop", [comp("ImageWidget", sprite="sprite:pauseBackdrop")], layer="UI"),
             panel("SubPanels", [
-                panel("Inventory", [text_node("Heading", "Inventory"), text_node("Empty", "Your bag is empty."),
-                                    button("Close", "Close", [call("/Canvas/PausePanel:ui_new_pause", "panelHideAll")])]),
+                inventory_panel(),
             ]),
         ], active=False, components=[comp("ui_new_pause", Panels="/Canvas/PausePanel/SubPanels",
                                           bg="/Canvas/PausePanel/Backdrop",
@@ -588,7 +589,7 @@ def hud():
         panel("TalkQuestions", [button("Q%d" % (i + 1), q, [call(DIALOGUE, "TalkAnswers_", i + 1)])
                                 for i, q in enumerate(T.SMALL_TALK_QUESTIONS)], active=False),
         button("Sit", "Sit", [call(DIALOGUE, "isSit_Stand")], active=False),
-    ], layer="UI")
+    ] + sports_shop_panels(), layer="UI")
 
 
 # --- the menu ---------------------------------------------------------------------------------
@@ -611,6 +612,7 @@ def menu():
                                             show("/Menu/Missions", True), show("/Menu/Main", False)]),
             button("Settings", "Settings", [call(MENU, "playButtonSound"), call(MENU, "ButtonSettings"),
                                             show("/Menu/Settings", True)]),
+            *economy_menu_buttons(),
             button("MoreGames", "More games", [call(MENU, "ButtonMoreGames")]),
             button("Rate", "Rate us", [call(MENU, "ButtonRate")]),
             button("Exit", "Exit", [call(MENU, "ButtonExit")]),
@@ -663,6 +665,7 @@ def menu():
             ], active=False),
             button("Back", "Back", [show("/Menu/Settings", False)]),
         ], active=False),
+        *economy_menu_nodes(),
         node("CameraShots", [comp("cameraTransitionsMainMenu", time=5.0)], [
             node("Shot%d" % (i + 1), [comp("Camera", fieldOfView=50)], position=pos, rotation=rot, tag="MainCamera")
             for i, (pos, rot) in enumerate(T.MENU_SHOTS)]),
@@ -689,7 +692,7 @@ def main_scene():
         "name": "main",
         "nodes": [
             # The flow comes first: it chooses menu or world before anything else starts.
-            node("Flow", [comp("mainSceneFlow", environment="/Environment", lp="/Flow/LoadingPanel",
+            node("Flow", [comp("mainSceneFlow", environment="/Environment", lp="/Flow/LoadingPanel", Cutome_Player=LOOKS,
                                S_MAINMENU={"arrayThings": ["/Menu"], "eventThingsON": [], "eventThingsOFF": []},
                                S_GAMEPLAY={"arrayThings": ["/World", "/Canvas"], "eventThingsON": [],
                                            "eventThingsOFF": []})],
@@ -697,6 +700,7 @@ def main_scene():
             # The catalogue serves the menu's mission list and the open world alike.
             node("Catalogue", [comp("missionDescriptions", missions_descriptions=[
                 {"reward": s["reward"], "title": s["title"], "description": s["description"]} for s in T.MISSIONS])]),
+            looks_node(),
             audio(),
             environment(),
             menu(),
@@ -704,6 +708,284 @@ def main_scene():
             hud(),
         ],
     }
+
+
+# --- the economy: inventory, sports shop, customization, daily bonus, profile ---------------
+
+INVENTORY = "/Canvas/PausePanel/SubPanels/Inventory"
+PAUSE = "/Canvas/PausePanel:ui_new_pause"
+SPORTS = "/Canvas/SportsShop"
+CUSTOMIZE = "/Menu/Customize"
+LOOKS = "/Looks:Gameplay_Cus_Player"
+
+
+def economy_assets():
+    """Sprites and materials of the economy screens."""
+    sprites = {"boxDull": (128, 128), "boxBright": (128, 128), "tabOn": (160, 64), "tabOff": (160, 64),
+               "tick": (48, 48), "tickLess": (48, 48), "bar": (256, 24), "ring": (140, 140)}
+    for name, *_ in T.INVENTORY_WEAPONS + T.INVENTORY_ITEMS:
+        sprites["pic" + name.title().replace(" ", "")] = (512, 512)
+    materials = {"hair%d" % h: T.HAIR_DEFAULT for h in range(len(T.HAIR_STYLES))}
+    materials["outfit"] = T.OUTFIT_DEFAULT
+    materials["shades"] = "#101010FF"
+    return sprites, materials
+
+
+def pic(name):
+    return "sprite:pic" + name.title().replace(" ", "")
+
+
+def bar(name, fill=0.0):
+    return node(name, [comp("ImageWidget", sprite="sprite:bar", filled=True, fillAmount=fill)], layer="UI")
+
+
+def hair_holder(prefix):
+    return node("Hair", children=[node("%s%d" % (prefix, h), [comp("MeshRenderer", materials=["material:hair%d" % h])],
+                                       active=h == 0) for h in range(len(T.HAIR_STYLES))])
+
+
+def economy_player_parts():
+    """What the player character carries: its inventory component, gloves, face items and looks."""
+    p = PLAYER
+    comps = [
+        comp("playerInventoryThings", pGLove1=[p + "/GloveLeft"], pGLove2=[p + "/GloveRight"],
+             drink1="/Canvas/Controls/Drink1", drink2="/Canvas/Controls/Drink2"),
+        comp("FaceItems", ItemsArray=[None, None, p + "/Face/Sunglasses"]),
+    ]
+    children = [
+        node("GloveLeft", [comp("MeshRenderer", materials=["material:uniform"])], active=False),
+        node("GloveRight", [comp("MeshRenderer", materials=["material:uniform"])], active=False),
+        node("Face", children=[node("Sunglasses", [comp("MeshRenderer", materials=["material:shades"])], active=False)]),
+        node("Looks", children=[node(name, [comp("MeshRenderer", materials=["material:outfit"])], [hair_holder("Style")],
+                                     active=i == 0) for i, name in enumerate(T.CHARACTERS)]),
+    ]
+    return comps, children
+
+
+def looks_node():
+    """Applies the stored character and hair to the player when the world is shown."""
+    looks = PLAYER + "/Looks"
+    return node("Looks", [comp("Gameplay_Cus_Player", AllCharacters=looks,
+                               _Players=[looks + "/" + n for n in T.CHARACTERS],
+                               _Hairs=[looks + "/" + n + "/Hair" for n in T.CHARACTERS],
+                               CashTxt=CUSTOMIZE + "/Cash:TextLabel")])
+
+
+def economy_controls():
+    """HUD buttons: the bag (opens the inventory in the pause menu) and the two energy drinks."""
+    things = PLAYER + ":playerInventoryThings"
+    drinks = [button("Drink%d" % k, name, [call(things, "drinkIt", k)], active=False)
+              for k, (name, *_) in enumerate(T.INVENTORY_ITEMS[:2], start=1)]
+    for d in drinks:
+        d["children"].append(text_node("Count", "x0"))
+    return [button("Bag", "Bag", [call(HUD, "pauseButton"), call(PAUSE, "inventoryButton"), call(PAUSE, "panelShow", 0)])] + drinks
+
+
+def inventory_panel():
+    """The inventory screen and its purchase confirmation, sub-panel 0 of the pause menu."""
+    inv = INVENTORY + ":brindle_Inventory"
+
+    def box(name, price, op, k, counted):
+        kids = [label("%s: %d$" % (name, price)), node("Icon", [comp("ImageWidget", sprite=pic(name))], layer="UI"),
+                node("Lock", [comp("ImageWidget", sprite="sprite:lock")], active=not counted, layer="UI"),
+                node("Mark", [comp("ImageWidget", sprite="sprite:tick")], active=False, layer="UI")]
+        if counted:
+            kids.append(text_node("Count", "x0"))
+        return node("Box%d" % k, [comp("ImageWidget", sprite="sprite:boxDull"),
+                                  comp("ButtonWidget", onClick=[call(inv, op, k)])], kids, layer="UI")
+    weapons = [box(n, price, "function_weaponBoxes", k, False) for k, (n, price, *_) in enumerate(T.INVENTORY_WEAPONS)]
+    items = [box(n, price, "function_itemBoxes", k, kind == "multiple") for k, (n, price, kind, _) in enumerate(T.INVENTORY_ITEMS)]
+    tabs = [node(tab, [comp("ImageWidget", sprite="sprite:tabOn" if k == 0 else "sprite:tabOff"),
+                       comp("ButtonWidget", onClick=[call(inv, "function_category", k)])], [label(text)], layer="UI")
+            for k, (tab, text) in enumerate([("WeaponsTab", "Weapons"), ("ItemsTab", "Items")])]
+    S = INVENTORY + "/"
+    fields = dict(
+        categories=[S + "WeaponsTab:ImageWidget", S + "ItemsTab:ImageWidget"],
+        categories_sel=["sprite:tabOn", "sprite:tabOn"], categories_unsel=["sprite:tabOff", "sprite:tabOff"],
+        categories_sections_go=[S + "Weapons", S + "Items"],
+        selectionRing=S + "Ring", weaponMainImage=S + "Picture:ImageWidget",
+        arrayPricesWeapons=[w[1] for w in T.INVENTORY_WEAPONS], arrayPricesItems=[i[1] for i in T.INVENTORY_ITEMS],
+        buttonBuy=S + "Buy", buttonEquip=S + "Equip", buttonEquipped=S + "TakeOff",
+        WeaponBoxes=S + "Weapons/Boxes", ItemBoxes=S + "Items/Boxes",
+        weaponSprites=[pic(w[0]) for w in T.INVENTORY_WEAPONS], itemSprites=[pic(i[0]) for i in T.INVENTORY_ITEMS],
+        weaponDetails=[{"itemName": n, "opt1": float(a), "opt2": float(b), "opt3": float(c), "desc": d}
+                       for n, _, a, b, c, d in T.INVENTORY_WEAPONS],
+        itemDetails=[{"itemName": n, "desc": d} for n, _, _, d in T.INVENTORY_ITEMS],
+        itemsTypes=[kind for _, _, kind, _ in T.INVENTORY_ITEMS],
+        UI_Things={"WeaponName": S + "Weapons/Name:TextLabel", "WeaponDetail": S + "Weapons/Detail:TextLabel",
+                   "opt1": S + "Weapons/DamageBar:ImageWidget", "opt2": S + "Weapons/SpeedBar:ImageWidget",
+                   "opt3": S + "Weapons/ReachBar:ImageWidget",
+                   "ItemName": S + "Items/Name:TextLabel", "ItemDetail": S + "Items/Detail:TextLabel"},
+        BUI={"dullBox": "sprite:boxDull", "brightBox": "sprite:boxBright"})
+    shop = INVENTORY + ":shop_script_gen"
+    return panel("Inventory", [
+        text_node("Heading", "Inventory"),
+        text_node("CashCaption", "Cash:"),
+        text_node("Cash", "0"),
+        *tabs,
+        panel("Weapons", [panel("Boxes", weapons), text_node("Name", ""), text_node("Detail", ""),
+                          bar("DamageBar"), bar("SpeedBar"), bar("ReachBar")]),
+        panel("Items", [panel("Boxes", items), text_node("Name", ""), text_node("Detail", "")], active=False),
+        node("Ring", [comp("ImageWidget", sprite="sprite:ring")], layer="UI"),
+        node("Picture", [comp("ImageWidget")], layer="UI"),
+        button("Buy", "Buy", [call(inv, "buttonFunc_Buy")]),
+        button("Equip", "Equip", [call(inv, "buttonFunc_Equip")], active=False),
+        button("TakeOff", "Take off", [call(inv, "buttonFunc_Equipped")], active=False),
+        panel("Confirm", [text_node("Message", ""), button("Yes", "Yes", [call(shop, "buyButtonYes")]),
+                          button("No", "No", [call(shop, "buyButtonNo")])], active=False),
+        button("Close", "Close", [call(inv, "zbackButton_ref"), call(PAUSE, "panelHideAll")]),
+    ], components=[comp("brindle_Inventory", **fields),
+                   comp("shop_script_gen", buyPanel=S + "Confirm", buyMSG=S + "Confirm/Message:TextLabel",
+                        myCash=S + "Cash:TextLabel")])
+
+
+def sports_shop_counter():
+    """The sports shop's counter by the Gym: standing at it offers the weapon carousel."""
+    return node("SportsShop", [comp("BoxCollider", isTrigger=True, size=T.TRIGGER_SIZE),
+                               comp("shopCounter", offer="/Canvas/ShopOffer")],
+                [node("Sign", [comp("TextLabel", text="Sports shop: weapon grips")], position=[0, 2.5, 0])],
+                position=T.SPORTS_SHOP_POSITION)
+
+
+def sports_shop_panels():
+    """The offer button and the carousel screen on the HUD canvas."""
+    shop = SPORTS + ":shop_script"
+    P = SPORTS + "/"
+    grips = [node("Grip%d" % k, [comp("TextLabel", text="%s (%d$)" % (n, price) if price else n)], active=k == 0, layer="UI")
+             for k, (n, price, _, _) in enumerate(T.SPORTS_SHOP)]
+    offer = button("ShopOffer", "Open the sports shop", [call(SPORTS, "SetActive", True), call(shop, "refreshCash")],
+                   active=False)
+    screen = panel("SportsShop", [
+        text_node("Heading", "Sports shop"),
+        text_node("CashCaption", "Cash:"),
+        text_node("Cash", "0$"),
+        panel("Grips", grips),
+        bar("DamageBar"), bar("StaminaBar"),
+        button("Previous", "Previous", [call(shop, "left")]),
+        button("Next", "Next", [call(shop, "right")]),
+        button("Buy", "Buy", [call(shop, "buyButtonFunc")]),
+        button("Select", "Select", [call(shop, "SELECT_THIS")], active=False),
+        text_node("Selected", "Selected", active=False),
+        panel("Confirm", [text_node("Message", ""), button("Yes", "Yes", [call(shop, "buyButtonYes")]),
+                          button("No", "No", [call(shop, "buyButtonNo")])], active=False),
+        button("Close", "Close", [call(shop, "backButton")]),
+    ], active=False, components=[comp("shop_script", listWeapons=P + "Grips", pricesWeapons=[g[1] for g in T.SPORTS_SHOP],
+                                      buyButton=P + "Buy", selectButton=P + "Select", selected=P + "Selected",
+                                      buyText=P + "Buy/Label:TextLabel", buyMSG=P + "Confirm/Message:TextLabel",
+                                      buyPanel=P + "Confirm", myCash=P + "Cash:TextLabel",
+                                      weaponInfo=[{"damage": d, "staminaCost": st} for _, _, d, st in T.SPORTS_SHOP],
+                                      imgDamage=P + "DamageBar:ImageWidget", imgStamina=P + "StaminaBar:ImageWidget",
+                                      listShop=[SPORTS])])
+    return [offer, screen]
+
+
+def economy_landmarks():
+    return [("Sports Shop", T.SPORTS_SHOP_POSITION, "the sports shop's counter by the Gym: weapon grips")]
+
+
+def customization_panel():
+    """The menu's customization screen: characters, hair styles, two colour pickers."""
+    cus = CUSTOMIZE + ":Cha_Customization_Script"
+    C = CUSTOMIZE + "/"
+    look = call(cus, "CameraMove", C + "Views/Body")
+    face = call(cus, "CameraMove", C + "Views/Face")
+    models = [node(name, [comp("MeshRenderer", materials=["material:outfit"])], [hair_holder("Style")], active=i == 0)
+              for i, name in enumerate(T.CHARACTERS)]
+    chars = [button("Char%d" % i, name, [call(cus, "PlayerSet", i), look]) for i, name in enumerate(T.CHARACTERS)]
+    hairs = [button("Hair%d" % h, name, [call(cus, "HairSet", h), face]) for h, name in enumerate(T.HAIR_STYLES)]
+
+    def picker(name, colour_id, material, default, caption):
+        prefs = C + name + ":colorPickerPrefs"
+        return panel(name, [text_node("Caption", caption),
+                            button("Save", "Save colour", [call(prefs, "SaveColor")]),
+                            button("Default", "Default colour", [call(prefs, "DefaultColor")]),
+                            button("Undo", "Undo colour", [call(prefs, "Back")])],
+                     components=[comp("ColorPicker", colorId=colour_id, material=material, defaultColor=default),
+                                 comp("colorPickerPrefs")])
+    return panel("Customize", [
+        text_node("Heading", "Customize your student"),
+        text_node("CashCaption", "Cash:"),
+        text_node("Cash", "0"),
+        node("Stage", children=models, position=[0, 0, -200]),
+        panel("Characters", chars),
+        button("CharacterButton", "", [call(cus, "BuyPlayer")]),
+        panel("HairStyles", hairs),
+        button("HairButton", "", [call(cus, "BuyHair")]),
+        text_node("Purchase", "", active=False),
+        picker("OutfitColour", 1, "material:outfit", T.OUTFIT_DEFAULT, "Outfit colour"),
+        picker("HairColour", 2, "material:hair0", T.HAIR_DEFAULT, "Hair colour"),
+        button("WatchVideo", "Watch a video for 100 cash", [call(LOOKS, "watchVideo")]),
+        node("Camera", [comp("Camera", fieldOfView=40)], position=[0, 1.6, -196]),
+        node("Views", children=[node("Body", position=[0, 1.2, -196]), node("Face", position=[0, 1.7, -198.5])]),
+        button("Back", "Back", [call("/Menu/Main", "SetActive", True), call(CUSTOMIZE, "SetActive", False)]),
+    ], active=False, components=[comp(
+        "Cha_Customization_Script", Txt_Color="#FF8000FF",
+        Hairs=[C + "Stage/" + n + "/Hair" for n in T.CHARACTERS], Players=[C + "Stage/" + n for n in T.CHARACTERS],
+        Hairs_Material=["material:hair%d" % h for h in range(len(T.HAIR_STYLES))],
+        Hair_Text=[C + "HairStyles/Hair%d/Label:TextLabel" % h for h in range(len(T.HAIR_STYLES))],
+        Outfit_Text=[C + "Characters/Char%d/Label:TextLabel" % i for i in range(len(T.CHARACTERS))],
+        _HexColor1=C + "OutfitColour:ColorPicker", _HexColor2=C + "HairColour:ColorPicker",
+        colorPicker1=C + "OutfitColour:ColorPicker", colorPicker2=C + "HairColour:ColorPicker",
+        _Camera=C + "Camera", CashText=C + "Cash:TextLabel", HairText=C + "HairButton/Label:TextLabel",
+        CharText=C + "CharacterButton/Label:TextLabel", DedText=C + "Purchase:TextLabel",
+        clickSound="/Audio/Click:SoundEmitter")])
+
+
+def daily_bonus_nodes():
+    """The check at start-up and the six-day panel."""
+    ui = "/Menu/DailyBonus:dailyBonus_UI"
+    D = "/Menu/DailyBonus/"
+    boxes = [node("Day%d" % (k + 1), [comp("ImageWidget", sprite="sprite:boxBright"),
+                                      comp("ButtonWidget", onClick=[call(ui, "functionSelectMainBox", k)])],
+                  [label("%s: %s" % (title, desc)), node("Prize", [comp("ImageWidget")], layer="UI"),
+                   node("Tick", [comp("ImageWidget", sprite="sprite:tick")], active=False, layer="UI"),
+                   node("Highlight", [comp("ImageWidget", sprite="sprite:ring")], active=False, layer="UI")], layer="UI")
+             for k, (title, desc) in enumerate(T.DAILY_BONUS)]
+    shines = [node("Shine%d" % (k + 1), [comp("ParticleEffect")], active=False, layer="UI") for k in range(len(T.DAILY_BONUS))]
+    return [
+        node("DailyCheck", [comp("dailyBonus_main", dailyBonusGO="/Menu/DailyBonus")]),
+        panel("DailyBonus", [
+            text_node("Heading", "Daily bonus: tap today's box"),
+            panel("Boxes", boxes),
+            node("Shines", children=shines),
+            node("Ring", layer="UI"),
+            text_node("Name", ""),
+            text_node("Detail", ""),
+            button("Close", "Close", [call(ui, "zbackButton_ref"), call("/Menu/DailyBonus", "SetActive", False)]),
+        ], active=False, components=[comp("dailyBonus_UI", boxesRects=D + "Boxes", shineBox=D + "Shines",
+                                          selectedRing=D + "Ring", iconName=D + "Name:TextLabel",
+                                          iconDetail=D + "Detail:TextLabel",
+                                          dlArray=[{"title": t, "desc": d} for t, d in T.DAILY_BONUS],
+                                          tick="sprite:tick", tickLess="sprite:tickLess")]),
+    ]
+
+
+def profile_panel():
+    """The character profile: level, level bar, strength, stamina and charm."""
+    R = "/Menu/Profile/"
+    rows = [panel(stat, [text_node("Caption", stat + ":"), bar("Bar"), text_node("Value", "0")])
+            for stat in ("Strength", "Stamina", "Charm")]
+    return panel("Profile", [
+        text_node("Heading", "Your profile"),
+        text_node("Level", "Lv.1"),
+        bar("LevelBar"),
+        *rows,
+        button("Back", "Back", [call("/Menu/Main", "SetActive", True), call("/Menu/Profile", "SetActive", False)]),
+    ], active=False, components=[comp("characterProfileUI", lev=R + "Level:TextLabel", levBar=R + "LevelBar:ImageWidget",
+                                      detBars=[R + s + "/Bar:ImageWidget" for s in ("Strength", "Stamina", "Charm")],
+                                      detNums=[R + s + "/Value:TextLabel" for s in ("Strength", "Stamina", "Charm")],
+                                      barLevel=T.PROFILE_BAR, barLevelCollective=T.PROFILE_LEVEL_BAR)])
+
+
+def economy_menu_buttons():
+    def open_from_main(name, text, path):
+        return button(name, text, [call(MENU, "playButtonSound"), call(path, "SetActive", True),
+                                   call("/Menu/Main", "SetActive", False)])
+    return [open_from_main("Customize", "Customize", CUSTOMIZE), open_from_main("Profile", "Profile", "/Menu/Profile")]
+
+
+def economy_menu_nodes():
+    return [customization_panel(), profile_panel()] + daily_bonus_nodes()
 
 
 # --- README -----------------------------------------------------------------------------------
@@ -727,7 +1009,7 @@ def readme():
     L.append("children of `/World/Landmarks`, each named as below.\n")
     L.append("| landmark | position (x, y, z) | what is there |")
     L.append("|---|---|---|")
-    for name, pos, what in T.LANDMARKS:
+    for name, pos, what in T.LANDMARKS + economy_landmarks():
         L.append("| %s | (%g, %g, %g) | %s |" % (name, pos[0], pos[1], pos[2], what))
     L.append("")
     L.append("A fresh game starts at the %s, %s. Without a saved place the player stands at the Quad." %

@@ -54,6 +54,9 @@ const std::string& DemoScript() {
   static const std::string script = R"(# The loading screen sets up a fresh game; then the main menu opens.
 look
 wait until play
+# Once a day the daily bonus opens over the menu: today's box pays its prize.
+press day 1
+press close
 # A fresh game starts mission 1 at once: Dana meets the new student at the bus stop.
 press play
 tap all

@@ -229,3 +229,18 @@ void shop_script::giveReward() {
 void shop_script::watchVideo123() {}
 
 void shop_script::PLAY_BUTTON() { playThroughLevelSelection(); }
+
+// --- shopCounter -----------------------------------------------------------------------------
+
+CAMPUS_DEFINE_TYPE(shopCounter) {
+  CAMPUS_FIELD(offer);
+  CAMPUS_FIELD(playerTag);
+}
+
+void shopCounter::TriggerEntered(campus::Collider& other) {
+  if (other.node() && other.node()->CompareTag(playerTag)) setActive(offer, true);
+}
+
+void shopCounter::TriggerExited(campus::Collider& other) {
+  if (other.node() && other.node()->CompareTag(playerTag)) setActive(offer, false);
+}

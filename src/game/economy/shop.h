@@ -96,3 +96,16 @@ class shop_script : public campus::Component {
  private:
   int price(int position) const;
 };
+
+/// A shop counter in the world: while the player stands in its trigger volume, `offer` (the
+/// button that opens the shop) is shown.
+class shopCounter : public campus::Component {
+  CAMPUS_TYPE(shopCounter, campus::Component)
+
+ public:
+  campus::Ref<campus::SceneNode> offer;
+  std::string playerTag = "Player";
+
+  void TriggerEntered(campus::Collider& other) override;
+  void TriggerExited(campus::Collider& other) override;
+};
