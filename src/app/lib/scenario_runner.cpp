@@ -354,6 +354,13 @@ struct ScenarioRunner::Impl {
     if (c.t[i].quoted || !ParseDouble(c[i], v)) return Err("expected a number, got " + Untokenize({c.t[i]}));
     return R::Ok;
   }
+  // A number that must fit a float: positions, float keys.
+  R FloatNumber(const Cmd& c, std::size_t i, double& v) {
+    if (R r = Number(c, i, v); r != R::Ok) return r;
+    std::string reason;
+    if (!detail::FitsFloat(v, c[i], reason)) return Err(reason);
+    return R::Ok;
+  }
   R Whole(const Cmd& c, std::size_t i, long long& v) {
     if (c.t[i].quoted || !ParseInteger(c[i], v)) return Err("expected a whole number, got " + Untokenize({c.t[i]}));
     return R::Ok;
@@ -621,7 +628,7 @@ struct ScenarioRunner::Impl {
     SceneNode* n = nullptr;
     TRY(NodeArg(c, 1, n));
     double xyz[3];
-    for (int i = 0; i < 3; ++i) TRY(Number(c, 2 + i, xyz[i]));
+    for (int i = 0; i < 3; ++i) TRY(FloatNumber(c, 2 + i, xyz[i]));
     if (!c.dry) n->SetPosition({xyz[0], xyz[1], xyz[2]});
     return R::Ok;
   }
@@ -661,6 +668,8 @@ struct ScenarioRunner::Impl {
     }
     double d;
     if (!ParseDouble(s, d)) return Err("expected a number or a \"text\", got " + t.text);
+    std::string reason;
+    if (!detail::FitsFloat(d, s, reason)) return Err(reason);
     v = static_cast<double>(static_cast<float>(d));
     return R::Ok;
   }

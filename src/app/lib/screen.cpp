@@ -49,6 +49,13 @@ PlaceView PlaceFrom(const glm::vec3& from, const glm::vec3& to, std::string name
   return p;
 }
 
+// A health or stamina figure as a whole number, whatever the float holds (a cast of a NaN or of a
+// number beyond the int range would be undefined).
+int ShownWhole(float value) {
+  if (std::isnan(value)) return 0;
+  return static_cast<int>(std::clamp(static_cast<double>(value), -2147483648.0, 2147483647.0));
+}
+
 std::string Rounded(float metres) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(metres));
@@ -191,12 +198,12 @@ Screen ReadScreen(Engine& e) {
   const glm::vec3 here = player->position();
   if (auto* body = player->GetComponent<CharacterBase>()) {
     s.hasBody = true;
-    s.health = static_cast<int>(std::ceil(body->currentHealth));
+    s.health = ShownWhole(std::ceil(body->currentHealth));
     s.maxHealth = body->maxHealth;
     s.dead = body->isDead;
   }
   if (auto* hero = player->GetComponent<ThirdPersonController>()) {
-    s.stamina = static_cast<int>(hero->stamina);
+    s.stamina = ShownWhole(hero->stamina);
     s.sprinting = hero->isSprinting;
     s.blocking = hero->isBlocking;
   }
@@ -208,7 +215,7 @@ Screen ReadScreen(Engine& e) {
     PersonView p;
     p.name = Humanize(n->name);
     p.path = n->Path();
-    p.health = static_cast<int>(std::ceil(c->currentHealth));
+    p.health = ShownWhole(std::ceil(c->currentHealth));
     p.maxHealth = c->maxHealth;
     p.dead = c->isDead;
     if (auto* ai = dynamic_cast<AIController*>(c); ai && !c->isDead)
@@ -271,7 +278,11 @@ std::string Humanize(const std::string& name) {
   return out;
 }
 
+constexpr const char* kNoDirection = "in no known direction";
+
 std::string Compass(float dx, float dz, float distance) {
+  // A position gone infinite or NaN has no bearing (and must not reach the cast below).
+  if (!std::isfinite(dx) || !std::isfinite(dz) || !std::isfinite(distance)) return kNoDirection;
   if (distance < 1.5f) return "here";
   static const char* const names[] = {"north", "north-east", "east", "south-east",
                                       "south", "south-west", "west", "north-west"};
@@ -282,6 +293,7 @@ std::string Compass(float dx, float dz, float distance) {
 
 std::string Whereabouts(const PlaceView& p) {
   if (p.direction == "here") return "here";
+  if (p.direction == kNoDirection) return "at an unknown distance";
   return Rounded(p.distance) + " m " + p.direction;
 }
 

@@ -1,5 +1,6 @@
 #include "game/player/playerGameManager.h"
 
+#include <cmath>
 #include <vector>
 
 #include "game/core/playerPrefz.h"
@@ -216,11 +217,20 @@ void playerGameManager::init_weapons() {
   }
 }
 
+namespace {
+bool allFinite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+}  // namespace
+
 void playerGameManager::funcSaveLoc() {
   const SceneNode* player = currentPlayer.Get();
   if (!player) return;
   const glm::vec3 position = player->position();
   const glm::vec3 angles = player->eulerAngles();
+  // A place gone infinite or NaN would come back at every later start: keep the last good one.
+  if (!allFinite(position) || !allFinite(angles)) {
+    Log::Warning("playerGameManager: the player's place is not finite; the last saved place is kept");
+    return;
+  }
   for (int axis = 0; axis < 3; ++axis) {
     store().SetFloat(progressKeys::location(1 + axis), position[axis]);
     store().SetFloat(progressKeys::location(4 + axis), angles[axis]);
@@ -232,6 +242,10 @@ void playerGameManager::funcLoadLoc() {
   SceneNode* player = currentPlayer.Get();
   if (!player) return;
   const auto saved = [](int n) { return store().GetFloat(progressKeys::location(n)); };
+  if (!allFinite({saved(1), saved(2), saved(3)}) || !std::isfinite(saved(5))) {
+    Log::Warning("playerGameManager: the saved place is not finite; the player starts at the start location");
+    return;
+  }
   player->SetPosition({saved(1), saved(2), saved(3)});
   // Only the turn about the vertical axis comes back; the player stands upright.
   player->SetEulerAngles({0.f, saved(5), 0.f});

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -313,7 +314,8 @@ bool detail::DecodeFloats(float* out, int n, const json& j, DecodeError& err) {
       err.reason = "expected an array of " + std::to_string(n) + " numbers, got " + j.dump();
       return false;
     }
-    out[i] = j[i].get<float>();
+    if (!FitsFloat(j[i].get<double>(), j[i].dump(), err.reason)) return false;
+    out[i] = static_cast<float>(j[i].get<double>());
   }
   return true;
 }
@@ -349,8 +351,8 @@ bool Codec<Color>::Decode(Color& v, const json& j, RefResolver&, DecodeError& er
     float c[4] = {1, 1, 1, 1};
     bool ok = true;
     for (std::size_t i = 0; i < j.size(); ++i) {
-      ok = ok && j[i].is_number();
-      if (ok) c[i] = j[i].get<float>();
+      ok = ok && j[i].is_number() && detail::FitsFloat(j[i].get<double>(), j[i].dump(), err.reason);
+      if (ok) c[i] = static_cast<float>(j[i].get<double>());
     }
     if (ok) {
       v = {c[0], c[1], c[2], c[3]};
@@ -440,10 +442,23 @@ void detail::CloneRecord(const RecordInfo& info, void* dst, const void* src, con
 
 // --- argument conversion
 
+bool detail::FitsFloat(double v, const std::string& shown, std::string& reason) {
+  if (std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max()) return true;
+  reason = shown + " is out of range for a float (at most 3.40282e+38 either way)";
+  return false;
+}
+
+bool detail::FitsFloat(double v, DecodeError& err) { return FitsFloat(v, json(v).dump(), err.reason); }
+
 bool detail::ArgToLong(const Arg& a, long long& out, std::string& reason) {
   if (auto* i = std::get_if<long long>(&a.value)) return out = *i, true;
   if (auto* d = std::get_if<double>(&a.value)) {
-    if (*d == std::floor(*d)) return out = static_cast<long long>(*d), true;
+    // Beyond ±2^63 the conversion itself would be undefined.
+    if (*d == std::floor(*d) && std::fabs(*d) < 9.2e18) return out = static_cast<long long>(*d), true;
+    if (*d == std::floor(*d)) {
+      reason = a.Describe() + " is out of range for a whole number";
+      return false;
+    }
   }
   if (auto* b = std::get_if<bool>(&a.value)) return out = *b ? 1 : 0, true;
   reason = "expected a whole number, got " + a.Describe();

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -332,12 +333,23 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
   }
 };
 
+namespace detail {
+/// Whether a float holds the number as it is (finite and within its range); otherwise `reason`
+/// names it. Converting a number beyond the range would give an infinity that spreads to NaN.
+bool FitsFloat(double v, const std::string& shown, std::string& reason);
+/// The same for a decoded field: `err` names the number.
+bool FitsFloat(double v, DecodeError& err);
+}  // namespace detail
+
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> : PlainClone<T> {
   static std::string Name() { return "float"; }
   static bool Decode(T& v, const json& j, RefResolver&, DecodeError& err) {
     double d;
     if (!detail::DecodeNumber(j, d, err)) return false;
+    if constexpr (std::is_same_v<T, float>) {
+      if (!detail::FitsFloat(d, err)) return false;
+    }
     v = static_cast<T>(d);
     return true;
   }
@@ -499,6 +511,14 @@ struct Codec<T, std::enable_if_t<Record<T>>> {
 namespace detail {
 bool ArgToLong(const Arg& a, long long& out, std::string& reason);
 bool ArgToDouble(const Arg& a, double& out, std::string& reason);
+/// Whether the whole number fits the integral type P; otherwise `reason` names it and the range.
+template <class P>
+bool FitsWhole(long long v, const std::string& shown, std::string& reason) {
+  if (std::in_range<P>(v)) return true;
+  reason = shown + " is out of range for " + (sizeof(P) == sizeof(int) ? "an int" : "a whole number") + " (" +
+           std::to_string(std::numeric_limits<P>::lowest()) + " to " + std::to_string(std::numeric_limits<P>::max()) + ")";
+  return false;
+}
 bool ArgToBool(const Arg& a, bool& out, std::string& reason);
 bool ArgToString(const Arg& a, std::string& out, std::string& reason);
 
@@ -516,7 +536,7 @@ struct ArgConv<P> {
   static constexpr ArgKind kind = ArgKind::Int;
   static bool From(const Arg& a, P& out, std::string& r) {
     long long v;
-    if (!ArgToLong(a, v, r)) return false;
+    if (!ArgToLong(a, v, r) || !FitsWhole<P>(v, a.Describe(), r)) return false;
     out = static_cast<P>(v);
     return true;
   }
@@ -528,6 +548,9 @@ struct ArgConv<P> {
   static bool From(const Arg& a, P& out, std::string& r) {
     double v;
     if (!ArgToDouble(a, v, r)) return false;
+    if constexpr (std::is_same_v<P, float>) {
+      if (!FitsFloat(v, a.Describe(), r)) return false;
+    }
     out = static_cast<P>(v);
     return true;
   }

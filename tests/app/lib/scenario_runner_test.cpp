@@ -188,6 +188,27 @@ TEST(ScenarioRunner, CommandErrorsNameTheirReason) {
   }
 }
 
+TEST(ScenarioRunner, NumbersTheirTargetCannotHoldAreRefused) {
+  struct Case {
+    std::string line, error;
+  } cases[] = {
+      {"place /Player 1e39 0 0", "1e39 is out of range for a float (at most 3.40282e+38 either way)"},
+      {"place /Player 0 -1e39 0", "-1e39 is out of range for a float (at most 3.40282e+38 either way)"},
+      {"place /Player nan 0 0", "expected a number, got nan"},
+      {"place /Player 0 0 inf", "expected a number, got inf"},
+      {"set /Clock MiniTicker.interval 1e39", "interval: 1e+39 is out of range for a float (at most 3.40282e+38 either way)"},
+      {"call /Game MiniDevice.SetTimeScale 1e39", "1e+39 is out of range for a float (at most 3.40282e+38 either way)"},
+      {"call /Game MiniCounter.Add 1e30", "1e+30 is out of range for a whole number"},
+      {"call /Game MiniCounter.Add 3000000000", "3000000000 is out of range for an int (-2147483648 to 2147483647)"},
+      {"setkey K 1e39 f", "1e39 is out of range for a float (at most 3.40282e+38 either way)"},
+  };
+  for (auto& c : cases) {
+    RunResult r = RunScenario(c.line + "\nexpect timescale 1");
+    EXPECT_EQ(r.out, "t.scn:3: error: " + c.error + "\n0 passed, 0 failed\n") << c.line;
+    EXPECT_EQ(r.status, ScenarioRunner::kExitError) << c.line;
+  }
+}
+
 TEST(ScenarioRunner, CallPassesEachArgumentKind) {
   RunResult r = RunScenario(
       "call /Game MiniCounter.Add 4\n"

@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 #include "platform/packages/ai.h"
@@ -168,6 +170,15 @@ TEST(CompassTest, EightDirectionsWithZNorthAndXEast) {
                         {9, 30, "north"},  {0.5f, 0.5f, "here"}};
   for (const Case& c : cases)
     EXPECT_EQ(Compass(c.dx, c.dz, std::hypot(c.dx, c.dz)), c.direction) << c.dx << "," << c.dz;
+}
+
+TEST(CompassTest, ANonFiniteOffsetHasNoDirection) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (auto [dx, dz] : {std::pair{nan, 0.f}, {0.f, nan}, {inf, 3.f}, {-inf, inf}}) {
+    EXPECT_EQ(Compass(dx, dz, std::hypot(dx, dz)), "in no known direction") << dx << "," << dz;
+  }
+  EXPECT_EQ(Whereabouts(PlaceView{.name = "Quad", .distance = nan, .direction = Compass(nan, 0, nan)}), "at an unknown distance");
 }
 
 TEST(DescribeScreenTest, StatusWhereaboutsPanelsAndDialogue) {

@@ -161,6 +161,35 @@ TEST_F(PlayerManagerTest, SavedPlaceRoundTripsThroughTheStore) {
   EXPECT_NEAR(s.player->eulerAngles().y, 200, 1e-3);
 }
 
+TEST_F(PlayerManagerTest, ANonFinitePlaceIsNeverSavedAndNeverRestored) {
+  PlayerScene s = BuildPlayerScene(e, {.flow = false});
+  KeyValueStore& store = e.Store();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+
+  // Saving: a place that is not finite keeps the last good one.
+  s.player->SetPosition({5, 0, 6});
+  s.manager->funcSaveLoc();
+  s.player->SetPosition({inf, 0, 6});
+  std::size_t from = Log::Size();
+  s.manager->funcSaveLoc();
+  EXPECT_EQ(store.GetFloat("locSave1"), 5.f);
+  EXPECT_EQ(store.GetFloat("locSave3"), 6.f);
+  EXPECT_TRUE(Log::Contains("playerGameManager: the player's place is not finite; the last saved place is kept", from));
+
+  // Restoring: a stored place that reads as not finite leaves the player at the start location.
+  for (const char* key : {"locSave2", "locSave5"}) {
+    SCOPED_TRACE(key);
+    s.manager->funcSaveLoc();
+    store.SetFloat(key, nan);
+    s.player->SetPosition({1, 2, 3});
+    from = Log::Size();
+    s.manager->funcLoadLoc();
+    EXPECT_EQ(s.player->position(), glm::vec3(1, 2, 3));
+    EXPECT_TRUE(Log::Contains("playerGameManager: the saved place is not finite; the player starts at the start location", from));
+  }
+}
+
 TEST_F(PlayerManagerTest, MissingStartLocationLogsAndLeavesThePlayer) {
   PlayerScene s = BuildPlayerScene(e, {.flow = false, .startCount = 1});
   const glm::vec3 where = s.player->position();
