@@ -104,16 +104,28 @@ LANDMARKS = [
 START_LOCATIONS = [("Bus Stop", [0, 0, 75], 180)]
 
 BUILDINGS = [
-    ("GateArch", [0, 0, 61], [8, 5, 1]), ("Fence", [0, 0, 61.5], [120, 2, 0.3]),
-    ("AdminBuilding", [0, 0, 36], [18, 10, 8]), ("LibraryHall", [-46, 0, 20], [16, 12, 14]),
-    ("GymHall", [46, 0, 22], [18, 10, 16]), ("Track", [46, 0, 42], [30, 0.1, 14]),
-    ("DormBlock", [-48, 0, -40], [14, 14, 12]), ("CafeteriaHall", [30, 0, -26], [16, 6, 12]),
-    ("LabBuilding", [-15, 0, -46], [14, 8, 10]), ("ParkingLot", [65, 0, -48], [28, 0.1, 20]),
-    ("MillStreetRoad", [0, 0, 105], [12, 0.1, 60]), ("HardwareStore", [-14, 0, 108], [8, 6, 8]),
-    ("MarketStalls", [36, 0, 132], [20, 3, 10]),
+    ("GateArch", [0, 0, 61], [8, 5, 1]),
+    ("FenceWest", [-32, 0, 61.5], [56, 2, 0.3]), ("FenceEast", [32, 0, 61.5], [56, 2, 0.3]),
+    ("AdminBuilding", [0, 0, 42], [18, 10, 8]), ("LibraryHall", [-56, 0, 20], [16, 12, 14]),
+    ("GymHall", [60, 0, 22], [18, 10, 16]), ("Track", [46, 0, 42], [30, 0.1, 14]),
+    ("DormBlock", [-62, 0, -40], [14, 14, 12]), ("CafeteriaHall", [30, 0, -34], [16, 6, 12]),
+    ("LabBuilding", [-5, 0, -46], [14, 8, 10]), ("ParkingLot", [65, 0, -48], [28, 0.1, 20]),
+    ("MillStreetRoad", [0, 0, 105], [12, 0.1, 60]), ("HardwareStore", [-14, 0, 111], [8, 6, 8]),
+    ("MarketStalls", [36, 0, 136], [20, 3, 10]),
 ]
 BUILDING_MATERIAL = {"Track": "asphalt", "ParkingLot": "asphalt", "MillStreetRoad": "asphalt",
-                     "Fence": "wood", "MarketStalls": "wood", "AdminBuilding": "stone", "LabBuilding": "glass"}
+                     "FenceWest": "wood", "FenceEast": "wood", "MarketStalls": "wood", "AdminBuilding": "stone", "LabBuilding": "glass"}
+
+# Walked through or over, not round: the gate's arch and the flat surfaces. Every other building is
+# a solid collider that characters stop at and the navigation mesh leads round.
+WALK_THROUGH = {"GateArch", "Track", "ParkingLot", "MillStreetRoad"}
+# The navigation mesh: the ground the campus is walked on and the size of the walkers it is made
+# for (the characters' capsules are 0.3 m in radius).
+NAV_GROUND = [260, 300]
+NAV_CELL = 0.5
+# Nothing a walk leads to (places, markers, mission volumes, characters, patrol points) stands
+# closer than this to a solid building.
+BUILDING_CLEARANCE = 1.0
 
 MENU_SHOTS = [([0, 12, 90], [15, 180, 0]), ([-30, 8, 0], [10, 90, 0]), ([40, 6, -10], [10, -60, 0])]
 

@@ -395,12 +395,50 @@ def bystanders():
 def environment():
     buildings = []
     for name, pos, size in T.BUILDINGS:
-        buildings.append(node(name, [comp("MeshRenderer", materials=["material:" + T.BUILDING_MATERIAL.get(name, "brick")])],
-                              position=pos, scale=size, layer="Environment"))
+        comps = [comp("MeshRenderer", materials=["material:" + T.BUILDING_MATERIAL.get(name, "brick")])]
+        if name not in T.WALK_THROUGH:
+            # The unit box of the node's scale, standing on the ground.
+            comps.append(comp("BoxCollider", center=[0.0, 0.5, 0.0], size=[1.0, 1.0, 1.0]))
+        buildings.append(node(name, comps, position=pos, scale=size, layer="Environment"))
     return node("Environment", [comp("Light", color="#FFF4E0", intensity=1.1)], [
-        node("Ground", [comp("MeshRenderer", materials=["material:grass"])], scale=[260, 1, 260], layer="Environment"),
+        node("Ground", [comp("MeshRenderer", materials=["material:grass"]),
+                        comp("NavMeshSurface", groundSize=list(map(float, T.NAV_GROUND)), cellSize=T.NAV_CELL)],
+             scale=[260, 1, 260], layer="Environment"),
         node("Buildings", children=buildings),
     ])
+
+
+def solid_footprints():
+    """(name, min x, min z, max x, max z) of every solid building."""
+    out = []
+    for name, pos, size in T.BUILDINGS:
+        if name not in T.WALK_THROUGH:
+            out.append((name, pos[0] - size[0] / 2, pos[2] - size[2] / 2, pos[0] + size[0] / 2, pos[2] + size[2] / 2))
+    return out
+
+
+def check_clear_of_buildings(scene):
+    """Places, markers, mission volumes, characters and patrol points stand where a walker can
+    reach them: outside every solid building, BUILDING_CLEARANCE from its walls."""
+    footprints = solid_footprints()
+    problems = []
+
+    def walk(n, at, path):
+        p = n.get("position", [0, 0, 0])
+        here = [at[0] + p[0], at[1] + p[1], at[2] + p[2]]
+        path = path + "/" + n["name"]
+        if not path.startswith(("/Canvas", "/Environment", "/Menu")) and here[1] < 2:
+            for name, x0, z0, x1, z1 in footprints:
+                c = T.BUILDING_CLEARANCE
+                if x0 - c < here[0] < x1 + c and z0 - c < here[2] < z1 + c:
+                    problems.append("%s at (%g, %g) is inside or against %s" % (path, here[0], here[2], name))
+        for child in n.get("children", []):
+            walk(child, here, path)
+
+    for n in scene["nodes"]:
+        walk(n, [0, 0, 0], "")
+    if problems:
+        raise ValueError("unreachable spots:\n  " + "\n  ".join(problems))
 
 
 def landmarks():
@@ -687,7 +725,7 @@ def audio():
 
 
 def main_scene():
-    return {
+    scene = {
         "format": "campus-scene/1",
         "name": "main",
         "nodes": [
@@ -708,6 +746,8 @@ def main_scene():
             hud(),
         ],
     }
+    check_clear_of_buildings(scene)
+    return scene
 
 
 # --- the economy: inventory, sports shop, customization, daily bonus, profile ---------------
@@ -1014,6 +1054,15 @@ def readme():
     L.append("")
     L.append("A fresh game starts at the %s, %s. Without a saved place the player stands at the Quad." %
              (T.START_LOCATIONS[0][0], "(%g, %g, %g)" % tuple(T.START_LOCATIONS[0][1])))
+    L.append("")
+    L.append("The buildings of `/Environment/Buildings` are solid (a `BoxCollider` each), except %s, which" %
+             ", ".join(sorted(T.WALK_THROUGH)))
+    L.append("are walked through or over; the fence along the north edge leaves the gate open. `/Environment/Ground`")
+    L.append("carries the `NavMeshSurface` (%g by %g m, cells of %g m): characters, patrols, chases and the" %
+             (T.NAV_GROUND[0], T.NAV_GROUND[1], T.NAV_CELL))
+    L.append("player's `go` walks follow its paths round the buildings. Every place, marker, mission volume,")
+    L.append("character and patrol point stands at least %g m clear of a solid building (the generator checks)." %
+             T.BUILDING_CLEARANCE)
     L.append("")
     L.append("## Factions\n")
     L.append("| faction | where | speakers | team |")

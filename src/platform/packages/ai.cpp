@@ -235,13 +235,14 @@ NavAgent* AIController::PathAgent() {
   return agent->isActiveAndEnabled() ? agent : nullptr;
 }
 
-float AIController::WalkTowards(const glm::vec3& goal, float speed, float stopShort, float dt) {
+float AIController::WalkTowards(const glm::vec3& goal, float speed, float stopShort, float dt, bool avoid) {
   NavAgent* agent = PathAgent();
   if (!agent) return detail::StepTowards(*node(), goal, speed * dt, stopShort);
   // On a navigation mesh the agent walks the path after this step; a goal moving less than a
   // stride keeps the path it has.
   agent->speed = speed;
   agent->stoppingDistance = stopShort;
+  agent->avoidOthers = avoid;
   const glm::vec3 at = node()->position();
   if (!agent->hasPath() || glm::distance(agent->destination(), goal) > kReplanDistance)
     agent->SetDestination(goal);
@@ -259,7 +260,9 @@ void AIController::ChaseAndAttack(SceneNode& target, float dt) {
   currentTarget = &target;
   const MeleeManager* melee = GetComponent<MeleeManager>();
   const float reach = melee && melee->CurrentWeapon() ? melee->GetRange() : attackDistance;
-  WalkTowards(target.position(), chaseSpeed, std::max(0.f, reach - 0.05f), dt);
+  // Attackers close in directly: a pack shoulders its way to the target instead of queueing
+  // politely behind each other (they still never walk through each other).
+  WalkTowards(target.position(), chaseSpeed, std::max(0.f, reach - 0.05f), dt, false);
   const float left = glm::distance(node()->position(), target.position());
   if (left > reach || cooldown_ > 0) return;
   CharacterBase* victim = target.GetComponent<CharacterBase>();
@@ -288,7 +291,7 @@ void AIController::Patrol(float dt) {
   SceneNode* goal = currentSubPoint >= 0 ? subs[static_cast<std::size_t>(currentSubPoint)] : waypoint;
   currentState = currentSubPoint >= 0 ? AIState::PatrolSubPoints : AIState::PatrolWaypoints;
 
-  const float left = WalkTowards(goal->position(), std::max(0.f, patrolSpeed), 0, dt);
+  const float left = WalkTowards(goal->position(), std::max(0.f, patrolSpeed), 0, dt, true);
   if (left > waypointReach) return;
   // Reached: the waypoint's sub-points in order, then the next waypoint.
   if (currentSubPoint < 0 && !subs.empty()) {

@@ -141,9 +141,9 @@ class AIController : public CharacterBase {
   SceneNode* ChooseTarget();
   /// The navigation agent to walk with, or null without a navigation mesh.
   NavAgent* PathAgent();
-  /// Walks towards `goal` this step (straight, or by setting the agent's path); returns the
-  /// distance left.
-  float WalkTowards(const glm::vec3& goal, float speed, float stopShort, float dt);
+  /// Walks towards `goal` this step (straight, or by setting the agent's path, steering round
+  /// the other agents when `avoid`); returns the distance left.
+  float WalkTowards(const glm::vec3& goal, float speed, float stopShort, float dt, bool avoid);
   void StopWalking();
   /// How far a goal may move before the path to it is searched again.
   static constexpr float kReplanDistance = 0.25f;

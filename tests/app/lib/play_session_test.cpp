@@ -13,6 +13,8 @@
 #include "app/lib/player_lookup.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
+#include "platform/physics/colliders.h"
+#include "platform/world/nav_surface.h"
 
 namespace campus::app {
 namespace {
@@ -138,13 +140,15 @@ TEST_F(CampusSessionTest, TheConversationHoldsThePlayerUntilTappedThrough) {
 
 TEST_F(CampusSessionTest, GoWalksToANamedPlaceAtWalkingSpeed) {
   Do("tap all");
+  // From the Quad: the way to the library is open ground.
+  Do("place " + Player()->Path() + " 0 0 0");
   const glm::vec3 library = session->engine()->FindNode("/World/Landmarks/Library")->position();
   const double before = session->engine()->time.time;
-  EXPECT_THAT(Do("go lib"), HasSubstr("  You walk 71 m to Library ("));
+  EXPECT_THAT(Do("go lib"), HasSubstr("  You walk 42 m to Library ("));
   const glm::vec3 at = Player()->position();
   EXPECT_LT(std::hypot(at.x - library.x, at.z - library.z), 1.0f);
   // Walking speed 3 m/s in the bundled game.
-  EXPECT_NEAR(session->engine()->time.time - before, 72.0 / 3.0 + 0.25, 1.0);
+  EXPECT_NEAR(session->engine()->time.time - before, std::hypot(40.0, 15.0) / 3.0 + 0.25, 1.0);
   EXPECT_EQ(Do("go library"), "  You are at Library already.\n");
   EXPECT_THAT(Do("look"), HasSubstr("You are at Library."));
 }
@@ -162,6 +166,28 @@ TEST_F(CampusSessionTest, GoObjectiveStopsWhenTheStageTalksAndMarkerWaitsForTheM
   EXPECT_THAT(Do("tap all"), HasSubstr("HUD: Goal: beat the two bullies at North Gate"));
   EXPECT_EQ(Do("go objective", PlayOutcome::Refused),
             "  the current goal is not a place to walk to (look at the HUD's goal)\n");
+}
+
+TEST_F(CampusSessionTest, TheFenceSendsTheWalkThroughTheGateAndAClosedRingHasNoWay) {
+  Do("tap all");
+  // From the bus stop outside the fence the library is reached through North Gate, where the
+  // bullies stop the walk.
+  EXPECT_THAT(Do("go lib"), HasSubstr("towards Library and stop, 65 m short: a conversation starts."));
+  Do("tap all");
+  // Walled in where it stands: no way anywhere.
+  Engine& e = *session->engine();
+  const glm::vec3 at = Player()->position();
+  const glm::vec3 sides[4][2] = {{{0, 1.5f, 3}, {6.6f, 3, 0.6f}}, {{0, 1.5f, -3}, {6.6f, 3, 0.6f}},
+                                 {{3, 1.5f, 0}, {0.6f, 3, 6.6f}}, {{-3, 1.5f, 0}, {0.6f, 3, 6.6f}}};
+  for (const auto& side : sides) {
+    SceneNode* wall = e.CreateNode("Ring");
+    wall->SetPosition(at + side[0]);
+    wall->AddComponent<BoxCollider>()->size = side[1];
+  }
+  e.FindNode("/Environment/Ground")->GetComponent<NavMeshSurface>()->Rebuild();
+  const std::string refused = Do("go quad", PlayOutcome::Refused);
+  EXPECT_THAT(refused, HasSubstr("  There is no way to The Quad from here: no path leads there ("));
+  EXPECT_LT(glm::distance(Player()->position(), at), 0.01f) << "not a step taken";
 }
 
 }  // namespace
