@@ -82,6 +82,11 @@ def _anim(extra_states=()):
 
 ANIMATORS = {
     "player": _anim([("jump", 0.6, False), ("sit", 1.0, True)]),
+    # The foot race's rival: "state" 0 standing, 1 walking, 2 running.
+    "runner": {"parameters": {"state": "int"},
+               "layers": [{"states": [{"name": "idle", "length": 2.0, "loop": True},
+                                      {"name": "walk", "length": 1.0, "loop": True},
+                                      {"name": "run", "length": 0.7, "loop": True}]}]},
     "student": _anim([("talk1", 1.5, False), ("talk2", 1.5, False), ("talk3", 1.5, False), ("greet", 1.0, False)]),
 }
 WEAPON_MODELS = [("Bat", "bat"), ("HockeyStick", "hockey"), ("Racket", "racket"), ("Pipe", "pipe"), ("Sword", "sword")]
@@ -177,15 +182,51 @@ BYSTANDERS = {
     "security": [("GuardNorth", [-22, 0, 18], "QuadLoop", None), ("GuardSouth", [-22, 0, -18], "QuadLoop", "female")],
 }
 
+# --- races -------------------------------------------------------------------------------------
+
+# The foot race of mission 8 (humanRaceController on /World/FootRace): Jordan starts beside the
+# starting line and steps up to it in the introduction; the player's five checkpoints (tagged
+# "trigger3") go round the gym, and Jordan's waypoints follow the same course RIVAL_STEP metres
+# apart (more than twice the 1.5 m at which she heads for the next one, so she never skips one).
+FOOT_RACE_PATH = "/World/FootRace:humanRaceController"
+FOOT_RACE = {
+    "rival": ("Jordan", [64, 0, 57.5], 270),
+    "dest1": [63.5, 0, 57.5],
+    "checkpoints": [[26, 0, 57], [24, 0, 32], [26, 0, 6], [74, 0, 8], [74, 0, 48]],
+    "checkpointSize": [5, 4, 5],
+    "rivalStep": 3.2,
+    "rivalSpeed": 0.1,
+}
+
+# The car race of mission 12: a lap of the campus roads, anticlockwise from the grid on the east
+# road beside the parking lot. The checkpoints are the children of the ranking, in the order
+# they must be passed; the last one is the finish line behind the grid, so a lap is one pass of
+# each and the race is over at the eighth pass (finshLineIndex 7). The rivals drive the track
+# (the checkpoints plus the south-east corner) for one lap and stop; the player starts last.
+CAR_RACE_FLOW_PATH = "/World/CarRaceFlow:carRaceMissionFlowScript"
+CAR_RACE = {
+    "checkpoints": [[88, 0, 8], [88, 0, 56], [51, 0, 56], [14, 0, 56], [14, 0, -6], [14, 0, -68],
+                    [51, 0, -68], [88, 0, -46]],
+    "checkpointSize": [14, 6, 14],
+    "track": [[88, 0, 8], [88, 0, 56], [51, 0, 56], [14, 0, 56], [14, 0, -6], [14, 0, -68],
+              [51, 0, -68], [88, 0, -68], [88, 0, -46]],
+    "player": ("Van", [88, 1, -35]),
+    # name, grid place, top speed (m/s)
+    "rivals": [("RatRocket", [85, 1, -25], 12.0), ("RatBanger", [91, 1, -25], 11.0), ("RatJunker", [85, 1, -31], 10.0)],
+    "playerTopSpeed": 22.0,
+}
+
 # --- missions -----------------------------------------------------------------------------------
 # Stage kinds: "trigger" (reach a volume; names starting "zee" get the beacon and the map icon,
 # others are plain), "kill" (the enemies are the stage controller's own children, enemyCount),
 # "wave" (a named group of enemies, enemyCountInTransformOpt; "hidden" groups appear when the
-# stage begins), "none" (ends through its starters). Enemies: (name, position, faction[, health
+# stage begins), "none" (ends through its starters), "race" (ends when the race ends the
+# mission: "race" is "foot" or "car", see the races above). Enemies: (name, position, faction[, health
 # [, facing]]); they stand still until their stage begins, then attack ("aggressive" groups
 # attack on sight from the start). "talk": reaching the trigger plays the mission's next
 # conversation. Starters: ("timer",) starts the mission's countdown of "timer" seconds,
-# ("stopTimer",) stops it, ("finish",) passes the mission at once.
+# ("stopTimer",) stops it, ("finish",) passes the mission at once, ("call", TARGET, OP[, ARG])
+# calls a named operation.
 
 MISSIONS = [
     {"title": "First Day", "reward": 100, "marker": ("Bus Stop", [0, 0, 75]),
@@ -259,18 +300,15 @@ MISSIONS = [
           "enemies": [("LabBullyDutch", [-16, 0, -43.5], "bullies"), ("LabBullyKnox", [-14, 0, -43.5], "bullies"),
                       ("LabBullyRook", [-15, 0, -44.5], "bullies")]},
      ]},
-    {"title": "Bell to Bell", "reward": 600, "marker": ("Gym", [48, 0, 28]), "timer": 45,
-     "description": "Jordan says you are Ravens material if you can beat the bell from the track to North Gate.",
-     "standin": "the foot race, played as timed checkpoints until the race kind exists.",
-     "objective": "Run from the track to North Gate before the bell.",
+    {"title": "Bell to Bell", "reward": 600, "marker": ("Gym", [46, 0, 54]),
+     "description": "Jordan, the Ravens' fastest, races you round the gym: five checkpoints, and she gets faster with every stride.",
+     "objective": "Beat Jordan round the gym: reach all five checkpoints before she finishes her lap.",
      "stages": [
-         {"kind": "trigger", "trigger": "zeeTrackStart", "at": [46, 0, 42], "starters": [("timer",)],
-          "sign": "Starting line.", "goal": "run to the starting line on the track"},
-         {"kind": "trigger", "trigger": "TrackBend", "at": [22, 0, 54],
-          "sign": "The bend behind the gym.", "goal": "round the bend behind the gym"},
-         {"kind": "trigger", "trigger": "zeeGateFinish", "at": [4, 0, 58],
-          "sign": "Finish: North Gate.", "goal": "reach North Gate before the bell"},
-         {"kind": "none", "starters": [("stopTimer",), ("finish",)]},
+         {"kind": "trigger", "trigger": "zeeStartLine", "at": [62, 0, 54], "talk": True,
+          "sign": "Starting line.", "goal": "walk up to the starting line beside Jordan",
+          "starters": [("call", FOOT_RACE_PATH, "init_start"), ("call", FOOT_RACE_PATH, "firstStep")]},
+         {"kind": "race", "race": "foot", "goal": "run the five checkpoints before Jordan finishes her lap",
+          "starters": [("call", FOOT_RACE_PATH, "secondStep")]},
      ]},
     {"title": "Mill Street Errand", "reward": 700, "marker": ("North Gate", [6, 0, 68]),
      "description": "Pick up a parcel for the front office from the hardware store on Mill Street and take the back way to Market Square.",
@@ -306,18 +344,14 @@ MISSIONS = [
                       ("CrewB", [37, 0, 126], "millstreet"), ("CrewC", [34, 0, 127.5], "millstreet"),
                       ("CrewD", [36, 0, 127.5], "millstreet")]},
      ]},
-    {"title": "Night Drive", "reward": 1000, "marker": ("Parking Lot", [72, 0, -36]), "timer": 75,
-     "description": "Rae lends you the Lot Rats' van: get Milo's evidence to town before Vance's men block the road.",
-     "standin": "the car race, played on foot as timed checkpoints until vehicles and the race kind exist.",
-     "objective": "Drive from the parking lot to the town line before the road closes.",
+    {"title": "Night Drive", "reward": 1000, "marker": ("Parking Lot", [72, 0, -36]),
+     "description": "The Lot Rats bet Rae's crew their van against one lap of the campus roads. Take the wheel and beat their three cars.",
+     "objective": "Win the Lot Rats' race: one lap of the campus roads against three cars.",
      "stages": [
-         {"kind": "trigger", "trigger": "zeeLotGate", "at": [74, 0, -14], "starters": [("timer",)],
-          "sign": "The lot gate.", "goal": "drive out through the lot gate"},
-         {"kind": "trigger", "trigger": "Roundabout", "at": [64, 0, 44],
-          "sign": "The roundabout.", "goal": "take the roundabout"},
-         {"kind": "trigger", "trigger": "zeeTownLine", "at": [10, 0, 92],
-          "sign": "The town line.", "goal": "reach the town line"},
-         {"kind": "none", "starters": [("stopTimer",), ("finish",)]},
+         {"kind": "trigger", "trigger": "zeeRaceVan", "at": [80, 0, -28], "talk": True,
+          "sign": "Rae's van, at the start line.", "goal": "get in Rae's van at the start line"},
+         {"kind": "race", "race": "car", "goal": "win the race: one lap, through every checkpoint",
+          "starters": [("call", CAR_RACE_FLOW_PATH, "carScene"), ("call", CAR_RACE_FLOW_PATH, "RaceObject", True)]},
      ]},
     {"title": "Quad Standoff", "reward": 1100, "marker": ("The Quad", [2, 0, -10]),
      "description": "The Ravens and the Gold Blazers got the same forged note and meet in the Quad. Break up the fight: six of them.",
@@ -427,8 +461,10 @@ CONVERSATIONS = {
     ],
     8: [
         [("sportsFemale", "Jordan, Ravens. Tank owes you one, and the team wants to see you run."),
-         ("sportsFemale", "Track, the bend behind the gym, North Gate. Beat the bell!"),
-         ("player", "See you at the gate.")],
+         ("sportsFemale", "Five checkpoints round the gym. Beat me to the last one and you're in."),
+         ("player", "See you at the starting line.")],
+        [("sportsFemale", "I start slow and finish fast. Don't stop to look back."),
+         ("info", "On your marks... set... GO!")],
     ],
     9: [
         [("seniorGirl1", "The front office wants a parcel from the hardware store on Mill Street."),
@@ -452,8 +488,9 @@ CONVERSATIONS = {
          ("player", "Hollowbrook says hi.")],
     ],
     12: [
-        [("bullyGirl", "The Lot Rats owe us a ride. The van is yours, but Vance's men are on the road."),
-         ("bullyGirl", "Lot gate, roundabout, town line. Go, go, go!"),
+        [("bullyGirl", "The Lot Rats bet their van against ours. One lap of the campus roads, three of their cars."),
+         ("bullyGirl", "Our van is at the start line. Win it back for us.")],
+        [("bullyGirl", "Through every checkpoint, in order. They start ahead of you."),
          ("player", "Hold on to something.")],
     ],
     13: [

@@ -247,6 +247,8 @@ def build_mission(m, mission):
                 starters.append(call(TIMER, "closeTimerLevel"))
             elif extra[0] == "finish":
                 starters.append(call(mpath + ":levelTransitions", "nextChunkInit1"))
+            elif extra[0] == "call":
+                starters.append(call(*extra[1:]))
             else:
                 raise ValueError("unknown starter %r" % (extra,))
         if st["kind"] == "trigger":
@@ -285,6 +287,9 @@ def build_mission(m, mission):
                         pre.append(call("%s/%s:AIController" % (gpath, p["name"]), "SetAgressive", True))
                 stages.append(stage("enemyCountInTransformOpt", enemies=gpath, starters=pre + starters))
         elif st["kind"] == "none":
+            stages.append(stage("none", starters=starters))
+        elif st["kind"] == "race":
+            # The race ends the mission itself through the level controller.
             stages.append(stage("none", starters=starters))
         else:
             raise ValueError("mission %d: unknown stage kind %r" % (m, st["kind"]))
@@ -526,7 +531,157 @@ def world():
         bystanders(),
         effects(),
         sports_shop_counter(),
+    ] + races())
+
+
+# --- the races ----------------------------------------------------------------------------------
+
+FOOT_RACE = "/World/FootRace"
+CAR_RACE = "/World/CarRace"
+RACE_HUD = "/Canvas/RaceHUD"
+RACE_RANK = CAR_RACE + "/Checkpoints:raceRank"
+
+
+def _race_clearance(points, what):
+    """The race's places keep ROUTE_CLEARANCE from the bystanders' routes, like the missions."""
+    for name, route in T.ROUTES.items():
+        rp = _route_points(route)
+        legs = list(zip(rp, rp[1:] + rp[:1]))
+        for i, p in enumerate(points):
+            d = min(_flat_distance_to_segment(p, a, b) for a, b in legs)
+            if d < T.ROUTE_CLEARANCE:
+                raise ValueError("route %s passes %.1f m from %s point %d" % (name, d, what, i + 1))
+
+
+def _along(points, step):
+    """Points every `step` metres along the polyline `points` (its first point excluded, its last
+    included)."""
+    out = []
+    for a, b in zip(points, points[1:]):
+        length = math.hypot(b[0] - a[0], b[2] - a[2])
+        n = max(1, int(length // step))
+        for k in range(1, n + 1):
+            t = k / n
+            out.append([round(a[0] + (b[0] - a[0]) * t, 2), 0.0, round(a[2] + (b[2] - a[2]) * t, 2)])
+    return out
+
+
+def foot_race():
+    """Mission 8's foot race: the controller, Jordan with her agent and animator, the spot she
+    walks to in the introduction, her waypoints and the player's five checkpoints."""
+    R = T.FOOT_RACE
+    name, at, facing = R["rival"]
+    course = [R["dest1"]] + R["checkpoints"]
+    waypoints = _along(course, R["rivalStep"])
+    _race_clearance(R["checkpoints"] + waypoints, "foot race")
+    checkpoints = [node("CP%d" % (i + 1), [
+        comp("BoxCollider", isTrigger=True, center=[0.0, 0.0, 0.0], size=[float(v) for v in R["checkpointSize"]]),
+        comp("MeshRenderer", materials=["material:beacon"]),
+    ], [text_node("Sign", "Checkpoint %d of %d" % (i + 1, len(R["checkpoints"])))],
+        position=p, active=False, tag="trigger3", layer="Triggers") for i, p in enumerate(R["checkpoints"])]
+    return node("FootRace", [
+        comp("humanRaceController", rival=FOOT_RACE + "/" + name, dest1=FOOT_RACE + "/Dest1",
+             parentPoints=FOOT_RACE + "/Waypoints", PlayerPoints=FOOT_RACE + "/Checkpoints"),
+    ], [
+        node(name, [comp("NavAgent", speed=float(R["rivalSpeed"]), isStopped=False),
+                    comp("AnimatorHandle", controller="anim:runner"),
+                    comp("MeshRenderer", materials=["material:uniform"])],
+             [text_node("Sign", "Jordan (Ravens)")], position=at, rotation=[0, facing, 0], layer="Characters"),
+        node("Dest1", position=R["dest1"]),
+        node("Waypoints", children=[node("WP%d" % (i + 1), position=p) for i, p in enumerate(waypoints)]),
+        node("Checkpoints", children=checkpoints),
     ])
+
+
+def car_race():
+    """Mission 12's car race: the flow that switches world and race set, the race set (ranking and
+    checkpoints, the checkpoint marker, the track, the player's van and the three rival cars) and
+    the vehicle camera."""
+    R = T.CAR_RACE
+    _race_clearance(R["track"], "car race track")
+    size = [float(v) for v in R["checkpointSize"]]
+    checkpoints = [node("CP%d" % (i + 1), [
+        comp("BoxCollider", isTrigger=True, center=[0.0, 0.0, 0.0], size=size),
+        comp("raceTriggersRank"),
+        comp("getTrigger", rc=CAR_RACE + "/Marker:raceCode"),
+    ], [text_node("Sign", "Finish line" if i == len(R["checkpoints"]) - 1 else "Checkpoint %d" % (i + 1))],
+        position=p, layer="Triggers") for i, p in enumerate(R["checkpoints"])]
+    pname, pat = R["player"]
+    cars = [node(pname, [comp("VehicleController", playerControlled=True, maxSpeed=R["playerTopSpeed"]),
+                         comp("MeshRenderer", materials=["material:beacon"])],
+                 [text_node("Sign", "Rae's van (you)")], position=pat, tag="Player", layer="Player")]
+    for name, at, top in R["rivals"]:
+        cars.append(node(name, [comp("VehicleController", maxSpeed=top),
+                                comp("VehicleAI", track=CAR_RACE + "/Track", lapsToDrive=1),
+                                comp("MeshRenderer", materials=["material:asphalt"])],
+                         [text_node("Sign", name)], position=at, layer="Characters"))
+    racers = [{"trans": "%s/Cars/%s" % (CAR_RACE, pname)}] + [{"trans": "%s/Cars/%s" % (CAR_RACE, r[0])} for r in R["rivals"]]
+    flow = node("CarRaceFlow", [comp(
+        "carRaceMissionFlowScript",
+        S_CarSceneThings={"arrayThings": [RACE_HUD], "eventThingsON": [], "eventThingsOFF": []},
+        S_AfterCarSceneThings={"arrayThings": [PLAYER, "/World/MainCamera", "/Canvas/Controls"],
+                               "eventThingsON": [], "eventThingsOFF": []},
+        carSceneG=CAR_RACE, vehicleCamGO="/World/VehicleCam")])
+    race = node("CarRace", children=[
+        node("Checkpoints", [comp("raceRank", raceAc=racers, finshLineIndex=len(R["checkpoints"]) - 1,
+                                  rankT=RACE_HUD + "/Place:TextLabel", LapText=RACE_HUD + "/Lap:TextLabel",
+                                  resultsPanel=RACE_HUD + "/Results", winG=RACE_HUD + "/Results/Won",
+                                  loseG=RACE_HUD + "/Results/Lost")], checkpoints),
+        node("Marker", [comp("raceCode", parentCheckPoints=CAR_RACE + "/Checkpoints",
+                             CylinderCheck=CAR_RACE + "/Marker/Cylinder")],
+             [node("Cylinder", [comp("MeshRenderer", materials=["material:markerGlow"])])]),
+        node("Track", children=[node("WP%d" % (i + 1), position=p) for i, p in enumerate(R["track"])]),
+        node("Cars", children=cars),
+    ], active=False)
+    camera = node("VehicleCam", [comp("Camera", fieldOfView=65, farClipPlane=500),
+                                 comp("VehicleCamera", target="%s/Cars/%s" % (CAR_RACE, pname))], active=False)
+    return [flow, race, camera]
+
+
+def races():
+    return [foot_race()] + car_race()
+
+
+def race_scenario_lines(race, w):
+    """How the generated scenarios win a race: run through the five checkpoints, or drive
+    through every checkpoint and press the result panel's continue."""
+    if race == "foot":
+        w("expect field %s humanRaceController.playerScore == 0" % FOOT_RACE)
+        for i in range(len(T.FOOT_RACE["checkpoints"])):
+            w("expect active %s/Checkpoints/CP%d true" % (FOOT_RACE, i + 1))
+            w("enter %s/Checkpoints/CP%d" % (FOOT_RACE, i + 1))
+            w("frames 3")
+        w('expect log "called win"')
+    elif race == "car":
+        w("expect visible %s true" % RACE_HUD)
+        w("expect visible %s false" % PLAYER)
+        for p in T.CAR_RACE["checkpoints"]:
+            w("drive %g %g" % (p[0], p[2]))
+        w("frames 3")
+        w("expect visible %s/Results/Won true" % RACE_HUD)
+        w('expect text %s/Place "1"' % RACE_HUD)
+        w("press %s/Results/Continue" % RACE_HUD)
+        w("frames 1")
+        w("expect visible %s true" % PLAYER)
+    else:
+        raise ValueError("unknown race %r" % race)
+
+
+def race_hud():
+    """The car race's interface: the player's place and lap, and the result panel."""
+    n = 1 + len(T.CAR_RACE["rivals"])
+    return panel("RaceHUD", [
+        text_node("PlaceCaption", "Place"),
+        text_node("Place", "1"),
+        text_node("Of", "of %d" % n),
+        text_node("LapCaption", "Lap"),
+        text_node("Lap", "1"),
+        panel("Results", [
+            text_node("Won", "You won the race!"),
+            text_node("Lost", "The Lot Rats won the race."),
+            button("Continue", "Continue", [call(RACE_RANK, "continueButton")]),
+        ], active=False),
+    ], active=False)
 
 
 # --- the HUD ----------------------------------------------------------------------------------
@@ -627,6 +782,7 @@ def hud():
         panel("TalkQuestions", [button("Q%d" % (i + 1), q, [call(DIALOGUE, "TalkAnswers_", i + 1)])
                                 for i, q in enumerate(T.SMALL_TALK_QUESTIONS)], active=False),
         button("Sit", "Sit", [call(DIALOGUE, "isSit_Stand")], active=False),
+        race_hud(),
     ] + sports_shop_panels(), layer="UI")
 
 
@@ -1174,6 +1330,8 @@ def all_missions_scenario(first=4):
                 if st.get("talk"):
                     talk(chunk)
                     chunk += 1
+            elif st["kind"] == "race":
+                race_scenario_lines(st["race"], w)
             elif st["kind"] in ("kill", "wave"):
                 base = mission_path(m) + ("/" + st["group"] if st.get("group") else "")
                 w("wait 2.5")

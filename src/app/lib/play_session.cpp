@@ -53,6 +53,7 @@ const std::set<std::string>& ScenarioCommands() {
   static const std::set<std::string> names = {
       "game",  "store", "seed", "clock",  "fps",    "needs",  "frames",   "wait", "press", "call",  "set",  "enter", "leave",
       "place", "show",  "hide", "setkey", "delkey", "relaunch", "quit", "pause", "print", "look", "help",  "expect",
+      "drive",
   };
   return names;
 }

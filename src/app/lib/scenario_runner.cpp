@@ -16,9 +16,11 @@
 #include "app/lib/game_locator.h"
 #include "app/lib/json_text.h"
 #include "app/lib/player_lookup.h"
+#include "app/lib/race_driver.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
+#include "platform/packages/vehicle.h"
 #include "platform/scene/game.h"
 #include "platform/scene/ref_resolver.h"
 
@@ -138,12 +140,16 @@ bool ParseValue(const Token& t, Value& v, std::string& reason) {
   return false;
 }
 
+/// How near (metres, on the ground) `drive X Z` brings the car to its point.
+constexpr float kDriveArrival = 4.f;
+
 const char* const kHelp =
     "Commands (one a line; texts in double quotes; # starts a comment):\n"
     "  game DIR | store memory | store file PATH | seed N | fps N\n"
     "  frames N | wait SECONDS\n"
     "  press PATH | call PATH Type.op [ARG] | set PATH Type.field VALUE\n"
     "  enter VOLUME [as PATH] | leave VOLUME [as PATH] | place PATH X Y Z | show PATH | hide PATH\n"
+    "  drive X Z (the player's car to that point at full throttle)\n"
     "  setkey KEY INT | setkey KEY FLOAT f | setkey KEY \"TEXT\" | delkey KEY\n"
     "  relaunch | quit | pause true|false | print PATH | look | help | needs type NAME... | needs analytics\n"
     "Expectations:\n"
@@ -633,6 +639,38 @@ struct ScenarioRunner::Impl {
     return R::Ok;
   }
 
+  R CmdDrive(const Cmd& c) {
+    TRY(Arity(c, 3, 3, "drive X Z"));
+    double xz[2];
+    for (int i = 0; i < 2; ++i) TRY(Number(c, 1 + i, xz[i]));
+    TRY(Need(c));
+    if (c.dry) return R::Ok;
+    VehicleController* car = VehicleController::PlayerVehicle();
+    if (!car) return Err("no player's car: no active VehicleController has playerControlled set");
+    std::string loadError;
+    DriveHooks hooks;
+    hooks.tick = [&] {
+      if (Advance(1) == R::Error) loadError = error;
+    };
+    hooks.stop = [&] { return loadError; };
+    const glm::vec3 target(static_cast<float>(xz[0]), car->node()->position().y, static_cast<float>(xz[1]));
+    const DriveResult r = DriveTo(*engine, *car, target, kDriveArrival, hooks);
+    if (!loadError.empty()) return Err(loadError);
+    switch (r.end) {
+      case DriveEnd::Arrived: return R::Ok;
+      case DriveEnd::NoCar: return Err("the player's car went away on the way (" + r.reason + ")");
+      case DriveEnd::Stopped: return Err(r.reason);
+      case DriveEnd::Stuck:
+      case DriveEnd::TimedOut: {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%.1f m short after %.1f s", static_cast<double>(r.left), r.gameSeconds);
+        return Err("the car did not get to " + c[1] + " " + c[2] + ": " +
+                   (r.reason.empty() ? std::string("it took too long") : r.reason) + ", " + buf);
+      }
+    }
+    return R::Ok;
+  }
+
   R CmdShowHide(const Cmd& c) {
     TRY(Arity(c, 2, 2, c[0] == "show" ? "show PATH" : "hide PATH"));
     TRY(Need(c));
@@ -1012,6 +1050,7 @@ struct ScenarioRunner::Impl {
         {"wait", &Impl::CmdWait},       {"press", &Impl::CmdPress},     {"call", &Impl::CmdCall},
         {"set", &Impl::CmdSet},         {"enter", &Impl::CmdEnterLeave}, {"leave", &Impl::CmdEnterLeave},
         {"place", &Impl::CmdPlace},     {"show", &Impl::CmdShowHide},   {"hide", &Impl::CmdShowHide},
+        {"drive", &Impl::CmdDrive},
         {"setkey", &Impl::CmdSetKey},   {"delkey", &Impl::CmdDelKey},   {"relaunch", &Impl::CmdRelaunch},
         {"quit", &Impl::CmdQuit},       {"pause", &Impl::CmdPause},     {"print", &Impl::CmdPrint},
         {"look", &Impl::CmdLook},       {"help", &Impl::CmdHelp},       {"expect", &Impl::CmdExpect},

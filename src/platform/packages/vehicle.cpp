@@ -57,6 +57,7 @@ CAMPUS_DEFINE_TYPE(VehicleAI) {
   CAMPUS_FIELD(cornerThrottle);
   CAMPUS_FIELD(waypointsPassed);
   CAMPUS_FIELD(laps);
+  CAMPUS_FIELD(lapsToDrive);
   CAMPUS_FIELD(driving);
   CAMPUS_OP(SetDriving);
 }
@@ -339,6 +340,11 @@ void VehicleAI::PhysicsStep() {
     if (++currentWaypoint >= points->childCount()) {
       currentWaypoint = 0;
       ++laps;
+      if (lapsToDrive > 0 && laps >= lapsToDrive) {
+        SetDriving(false);
+        car->brake = 0.5f;
+        return;
+      }
     }
     target = points->GetChild(currentWaypoint)->position();
   }

@@ -90,7 +90,8 @@ class VehicleController : public Component {
 
 /// Drives the VehicleController on its node along `track` (its children are the waypoints, in
 /// order, looped): steers for the current waypoint, eases off the throttle for sharp turns, and
-/// heads for the next one within `reachDistance`.
+/// heads for the next one within `reachDistance`. After `lapsToDrive` laps (0: never) it stops
+/// driving and brakes.
 class VehicleAI : public Component {
   CAMPUS_TYPE(VehicleAI, Component)
 
@@ -104,6 +105,7 @@ class VehicleAI : public Component {
   /// Waypoints passed since the start, and whole laps.
   int waypointsPassed = 0;
   int laps = 0;
+  int lapsToDrive = 0;
   /// Whether it drives; off: it lets go of the controls.
   bool driving = true;
 

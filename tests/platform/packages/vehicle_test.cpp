@@ -135,6 +135,13 @@ TEST_F(VehicleTest, ARivalDriverLapsItsTrackInOrder) {
   EXPECT_FLOAT_EQ(car->throttle, 0);
   Frames(2);
   EXPECT_FLOAT_EQ(car->throttle, 0) << "a driver that stopped driving leaves the controls alone";
+  // With a number of laps to drive it stops by itself after them.
+  driver->lapsToDrive = 2;
+  driver->SetDriving(true);
+  Seconds(60);
+  EXPECT_EQ(driver->laps, 2);
+  EXPECT_FALSE(driver->driving);
+  EXPECT_NEAR(car->speed, 0.f, 0.3f);
 }
 
 TEST_F(VehicleTest, TriggerVolumesSeeTheCarAndCodeMovesItStandingStill) {
