@@ -254,7 +254,7 @@ void Gameplay_Cus_Player::Custom_Player_Active(int index) {
 }
 
 void Gameplay_Cus_Player::watchVideo() {
-  rewardedVideoLink* ads = coreLink<rewardedVideoLink>::Find();
+  adsLink* ads = coreLink<adsLink>::Find();
   if (!ads) return;
   const Ref<Gameplay_Cus_Player> self(this);
   ads->ShowRewardedVideo(videoPlacement, [self](const std::string& adState, const std::string&) {

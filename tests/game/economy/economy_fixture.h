@@ -28,7 +28,6 @@ inline void RunFrames(campus::Engine& e, int frames) {
 /// Records what the economy asks of the other subsystems.
 class Recorder : public analyticsLink,
                  public adsLink,
-                 public rewardedVideoLink,
                  public crossPromoLink,
                  public playerWeaponsLink {
  public:
@@ -41,7 +40,7 @@ class Recorder : public analyticsLink,
   void hideBanner() override { calls.push_back("hideBanner"); }
   void showBanner() override { calls.push_back("showBanner"); }
   void ShowInterstitial(const std::string& placement) override { calls.push_back("interstitial:" + placement); }
-  void ShowRewardedVideo(const std::string& placement, RewardedCallback callback) override {
+  void ShowRewardedVideo(const std::string& placement, OnRewardedComplete callback) override {
     calls.push_back("rewarded:" + placement);
     if (!rewardedState.empty()) callback(rewardedState, "Vexo_rewardedReceiveReward");
   }
@@ -61,14 +60,12 @@ class Linked {
   explicit Linked(Recorder* r, bool weapons = true) {
     coreLink<analyticsLink>::Provide([r] { return static_cast<analyticsLink*>(r); });
     coreLink<adsLink>::Provide([r] { return static_cast<adsLink*>(r); });
-    coreLink<rewardedVideoLink>::Provide([r] { return static_cast<rewardedVideoLink*>(r); });
     coreLink<crossPromoLink>::Provide([r] { return static_cast<crossPromoLink*>(r); });
     if (weapons) coreLink<playerWeaponsLink>::Provide([r] { return static_cast<playerWeaponsLink*>(r); });
   }
   ~Linked() {
     coreLink<analyticsLink>::Provide({});
     coreLink<adsLink>::Provide({});
-    coreLink<rewardedVideoLink>::Provide({});
     coreLink<crossPromoLink>::Provide({});
     coreLink<playerWeaponsLink>::Provide({});
   }
