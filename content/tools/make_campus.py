@@ -206,7 +206,7 @@ def player_rig():
         node("Body", [comp("MeshRenderer", materials=["material:uniform"])]),
     ] + economy_player_parts()[1], tag="Player", layer="Player", position=T.START_LOCATIONS[0][1])
     return node("PlayerRig", [
-        comp("playerGameManager", currentPlayer=PLAYER,
+        comp("playerGameManager", currentPlayer=PLAYER, pit=PLAYER + ":playerInventoryThings",
              transLocations="/World/StartLocations",
              miniMapIcons="/World/MapIcons", miniMap2="/Canvas/MiniMap/Icons",
              b_attack1="/Canvas/Controls/Attack:ImageWidget", b_attack2="/Canvas/Controls/HeavyAttack:ImageWidget",
@@ -690,9 +690,9 @@ def race_hud():
 def hud():
     p = PLAYER
     controls = panel("Controls", [
-        button("Attack", "Attack", [call(p + ":ThirdPersonController", "WeakAttack")],
+        button("Attack", "Attack", [call(p + ":MeleeInput", "Tap", "attack")],
                extra=[comp("ImageWidget", sprite="sprite:attack")]),
-        button("HeavyAttack", "Heavy attack", [call(p + ":ThirdPersonController", "StrongAttack")],
+        button("HeavyAttack", "Heavy attack", [call(p + ":MeleeInput", "Tap", "strongAttack")],
                extra=[comp("ImageWidget", sprite="sprite:heavy")]),
         button("Jump", "Jump", [call(p + ":ThirdPersonController", "Jump")]),
         button("LockOn", "Lock on", [call(p + ":LockOn", "ToggleLockOn")]),
