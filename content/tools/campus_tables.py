@@ -25,8 +25,8 @@ MICROBLOG_URL = "https://microblog.example.com/hollowbrookgames"
 STORE_DETAILS_URL = "https://play.google.com/store/apps/details"
 
 # The faction components (factionScript, guardingSystem) on every AI character and their
-# alarms bound to the characters' damage events; off while the build lacks them.
-USE_FACTION_SCRIPTS = False
+# alarms bound to the characters' damage events.
+USE_FACTION_SCRIPTS = True
 
 # --- tuning -------------------------------------------------------------------------------------
 
@@ -231,12 +231,13 @@ CAR_RACE = {
 MISSIONS = [
     {"title": "First Day", "reward": 100, "marker": ("Bus Stop", [0, 0, 75]),
      "description": "Two of Brock's bullies block North Gate and charge new students a toll. Walk in anyway.",
-     "standin": "the tutorial: a fresh game starts it by itself, Dana's welcome explains the rest.",
+     "tutorial": True,
      "objective": "Get past the bullies at North Gate.",
+     # The tutorial (campus_scripted.py) leads from the bus stop through its spots to the gate;
+     # the two bullies there are its training targets.
      "stages": [
-         {"kind": "trigger", "trigger": "zeeNorthGate", "at": [0, 0, 64], "talk": True,
-          "sign": "North Gate: the bullies are waiting.", "goal": "walk up to North Gate"},
-         {"kind": "kill", "goal": "beat the two bullies at North Gate",
+         {"kind": "wave", "group": "Targets", "tag": "EnemyM",
+          "goal": "follow Dana's lessons, then beat the two bullies at North Gate",
           "enemies": [("Dutch", [-0.8, 0, 62.5], "bullies"), ("GateBully", [0.8, 0, 62.5], "bullies")]},
      ]},
     {"title": "Lunch Line", "reward": 150, "marker": ("Cafeteria", [30, 0, -12]),
@@ -290,15 +291,18 @@ MISSIONS = [
                       ("RatChain", [64, 0, -47.5], "lotrats"), ("RatHood", [68, 0, -47.5], "lotrats")]},
      ]},
     {"title": "Circuit Breaker", "reward": 500, "marker": ("Library", [-40, 0, 6]),
-     "description": "Walk Milo back to the lab; Brock's crew has heard he is a snitch. Reach the lab, then beat the three bullies.",
-     "standin": "the escort mission, played as reach-then-fight until the escort kind exists.",
-     "objective": "Reach the Science Lab, then beat the three bullies waiting there.",
+     "description": "Walk Milo back to the lab; Brock's crew has heard he is a snitch. Keep him safe from the three bullies on the way.",
+     "objective": "Walk Milo to the Science Lab and keep him safe from Brock's crew.",
+     # The escort (campus_scripted.py): Milo appears when the mission is accepted and sets off
+     # once the path is reached; the three bullies wake at their spawn points on his way.
+     "escort": {"friend": ("Milo", [-37, 0, -6], 60), "speed": 1.2,
+                "route": [[-28, 0, -18], [-20, 0, -28], [-15, 0, -38]]},
      "stages": [
-         {"kind": "trigger", "trigger": "zeeLabDoor", "at": [-15, 0, -41], "talk": True,
-          "sign": "Science Lab door.", "goal": "take Milo to the Science Lab door"},
-         {"kind": "kill", "goal": "beat the three bullies at the lab",
-          "enemies": [("LabBullyDutch", [-16, 0, -43.5], "bullies"), ("LabBullyKnox", [-14, 0, -43.5], "bullies"),
-                      ("LabBullyRook", [-15, 0, -44.5], "bullies")]},
+         {"kind": "trigger", "trigger": "zeeLabPath", "at": [-33, 0, -10], "size": [4, 4, 4], "talk": True,
+          "sign": "The path to the Science Lab.", "goal": "walk out onto the path to the lab with Milo"},
+         {"kind": "escort", "faction": "bullies", "goal": "keep Milo safe: beat the three bullies",
+          "enemies": [("LabBullyDutch", [-20, 0, -31]), ("LabBullyKnox", [-18, 0, -32]),
+                      ("LabBullyRook", [-22, 0, -33])]},
      ]},
     {"title": "Bell to Bell", "reward": 600, "marker": ("Gym", [46, 0, 54]),
      "description": "Jordan, the Ravens' fastest, races you round the gym: five checkpoints, and she gets faster with every stride.",
@@ -407,11 +411,21 @@ SMALL_TALK = [
 # when the mission is accepted, the next ones at the triggers marked "talk". Timed missions keep
 # to one chunk, so a retry after the countdown ran out opens without a stale conversation.
 CONVERSATIONS = {
+    # The tutorial: one conversation at the start, one at each of its first two spots, one for
+    # each of the finger's first six steps, and the bullies' taunt at the map spot.
     1: [
         [("seniorGirl1", "Welcome to Hollowbrook Academy! I'm Dana, a senior. I'll show you around."),
-         ("player", "Thanks. Is it always this loud?"),
-         ("seniorGirl1", "Only at the gate. Brock's bullies charge new kids a toll."),
-         ("seniorGirl1", "Walk up to North Gate. If they start something, finish it.")],
+         ("seniorGirl1", "Meet me at the bus shelter, the glowing spot.")],
+        [("seniorGirl1", "You walk with the stick on the left. Good!"),
+         ("player", "Is it always this loud?"),
+         ("seniorGirl1", "Only at the gate. Brock's bullies charge new kids a toll. Come on.")],
+        [("seniorGirl1", "From here you can see the whole gate. Drag on the right to look around.")],
+        [("seniorGirl1", "Before you meet them, some practice. Press Attack.")],
+        [("seniorGirl1", "A heavy attack: slower, but it hurts.")],
+        [("seniorGirl1", "Jump!")],
+        [("seniorGirl1", "Sprint to close the distance.")],
+        [("seniorGirl1", "Block, and their punches glance off.")],
+        [("seniorGirl1", "Lock on: today only the bullies at the gate count. Your map shows where they are.")],
         [("bully2", "Toll's five bucks, new kid. Brock's orders."),
          ("player", "I'm not paying to go to school."),
          ("bully1", "Then Dutch collects the hard way. Get 'em!")],

@@ -27,6 +27,7 @@ import sys
 sys.dont_write_bytecode = True  # keep content/tools free of caches
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import campus_tables as T  # noqa: E402
+import campus_scripted as CS  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 GAME_DIR = os.path.join(ROOT, "content", "campus")
@@ -124,7 +125,7 @@ def manifest():
             "sprites": {k: {"size": list(v)} for k, v in {**T.SPRITES, **sprites}.items()},
             "materials": {k: {"color": v} for k, v in {**T.MATERIALS, **materials}.items()},
             "mixers": T.MIXERS,
-            "animators": T.ANIMATORS,
+            "animators": dict(T.ANIMATORS, **CS.tutorial_animators()),
         },
     }
 
@@ -192,7 +193,8 @@ def player_rig():
         comp("ThirdPersonController", maxHealth=T.PLAYER_HEALTH, currentHealth=float(T.PLAYER_HEALTH),
              walkSpeed=3.0, sprintSpeed=6.0, attackAngle=360.0, attackRecovery=0.5),
         comp("MeleeInput"),
-        comp("MeleeManager", defaultDamage=T.PLAYER_FIST_DAMAGE, defaultRange=1.2),
+        # Punches land on opponents only, never on a friend being escorted.
+        comp("MeleeManager", defaultDamage=T.PLAYER_FIST_DAMAGE, defaultRange=1.2, hitDamageTags=["Enemy", "EnemyM"]),
         comp("LockOn", tagsToDetect=["Enemy"], range=10.0),
         comp("ItemManager"),
         comp("AnimatorHandle", controller="anim:player"),
@@ -231,6 +233,9 @@ def stage(kind, trigger=None, enemies=None, cut_end=False, cut_start=False, star
 
 def build_mission(m, mission):
     """The stage controller of mission m, its enemies (children) and its trigger volumes."""
+    scripted = CS.build_mission(m, mission)
+    if scripted:
+        return scripted
     stages = []
     triggers = []
     enemy_children = []
@@ -305,7 +310,8 @@ def build_mission(m, mission):
                 raise ValueError("mission %d: trigger %s holds %s" % (m, st["trigger"], p))
     if any(c["name"] in [t["name"] for t in triggers] for c in enemy_children):
         raise ValueError("mission %d: a trigger and an enemy share a name" % m)
-    ctrl = node("M%02d" % m, [comp("levelTransitions", levelC={"levelChunks": stages})],
+    CS.add_objective_text(stages, mission)
+    ctrl = node("M%02d" % m, [comp("levelTransitions", levelC={"levelChunks": stages})] + CS.stage_components(m),
                 enemy_children, active=False)
     trig_group = node("M%02d" % m, children=triggers)
     return ctrl, trig_group
@@ -348,6 +354,7 @@ def check_routes():
                 spots.append(("mission %d %s" % (m, st["trigger"]), st["at"]))
             for e in st.get("enemies", []):
                 spots.append(("mission %d %s" % (m, e[0]), e[1]))
+    spots.extend(CS.spots_to_keep_clear())
     for name, route in T.ROUTES.items():
         points = _route_points(route)
         legs = list(zip(points, points[1:] + points[:1]))
@@ -531,7 +538,8 @@ def world():
         bystanders(),
         effects(),
         sports_shop_counter(),
-    ] + races())
+        CS.tutorial_world(),
+    ] + races() + CS.cutscene_nodes())
 
 
 # --- the races ----------------------------------------------------------------------------------
@@ -783,7 +791,7 @@ def hud():
                                 for i, q in enumerate(T.SMALL_TALK_QUESTIONS)], active=False),
         button("Sit", "Sit", [call(DIALOGUE, "isSit_Stand")], active=False),
         race_hud(),
-    ] + sports_shop_panels(), layer="UI")
+    ] + sports_shop_panels() + CS.hud_nodes(), layer="UI")
 
 
 # --- the menu ---------------------------------------------------------------------------------
@@ -1240,7 +1248,7 @@ def readme():
         for st in s["stages"]:
             if st["kind"] == "trigger":
                 parts.append("reach `%s`" % st["trigger"])
-            elif st["kind"] in ("kill", "wave"):
+            elif st["kind"] in ("kill", "wave", "escort"):
                 parts.append("beat %d" % len(st["enemies"]))
             elif st["kind"] == "none":
                 parts.append("finish")
@@ -1303,6 +1311,8 @@ def all_missions_scenario(first=4):
         w('expect text /Canvas/MissionOffer/Reward "%d"' % mission["reward"])
         w("press /Canvas/MissionOffer/Accept")
         w("leave /World/Missions/Markers/M%02d" % m)
+        for line in CS.cutscene_skip_lines():
+            w(line)
         chunk = 0
 
         def talk(chunk):
@@ -1341,6 +1351,9 @@ def all_missions_scenario(first=4):
                     w("wait 0.6")
                 for e in st["enemies"]:
                     w("expect field %s/%s AIController.isDead == true" % (base, e[0]))
+            elif st["kind"] == "escort":
+                for line in CS.escort_fight_lines(m, st):
+                    w(line)
             if "timer" in mission and i == 0:
                 w("expect visible /Canvas/Timer true")
         cash += mission["reward"]
