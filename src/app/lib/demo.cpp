@@ -57,13 +57,37 @@ wait until play
 # Once a day the daily bonus opens over the menu: today's box pays its prize.
 press day 1
 press close
-# A fresh game starts mission 1 at once: Dana meets the new student at the bus stop.
+# A fresh game starts mission 1 at once, the tutorial. Its cutscene first: skip it, then OK.
 press play
+skip
+wait 2
+press ok
 tap all
-look
+# Dana's spots, one after another.
 go objective
 tap all
-wait 1.5
+go objective
+tap all
+go objective
+tap all
+look
+# The finger points at one control after another; each press moves it on (and Dana explains).
+press try: attack
+tap all
+press try: heavy attack
+tap all
+press try: jump
+tap all
+press try: sprint
+tap all
+press try: block
+tap all
+press try: lock on
+press ready
+look
+# The map spot at North Gate: the bullies, the training targets.
+go objective
+tap all
 attack 3
 wait until passed
 press continue
@@ -71,6 +95,9 @@ press continue
 look
 go marker
 press accept
+skip
+wait 2
+press ok
 tap all
 go objective
 tap all
@@ -81,6 +108,9 @@ press continue
 # Mission 3 runs against the clock. The first time we dawdle at the cafeteria and the library closes.
 go marker
 press accept
+skip
+wait 2
+press ok
 tap all
 go cafeteria
 wait until failed

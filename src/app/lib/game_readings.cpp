@@ -12,7 +12,10 @@
 #include "game/missions/level_transitions.h"
 #include "game/missions/mission_select.h"
 #include "platform/engine/engine.h"
+#include "game/story/cutscenes.h"
 #include "game/story/dialogue_controller.h"
+#include "game/story/escort.h"
+#include "game/story/tutorial.h"
 
 namespace campus::app {
 
@@ -87,7 +90,25 @@ SceneNode* CurrentMarker(Engine& e) {
   return NearestTagged(e, "mission");
 }
 
+namespace {
+
+/// The spot the running tutorial waits for: its current spot, or the shown volume inside it.
+SceneNode* TutorialSpot() {
+  auto* tutorial = dynamic_cast<tutorialLevel*>(tutorialLevel::live());
+  SceneNode* spots = tutorial ? tutorial->trigs.Get() : nullptr;
+  if (!spots || tutorial->nv < 0 || tutorial->nv >= spots->childCount()) return nullptr;
+  SceneNode* spot = spots->GetChild(tutorial->nv);
+  if (!spot->activeInHierarchy()) return nullptr;
+  if (!spot->GetComponents<Collider>().empty()) return spot;
+  for (Collider* c : spot->GetComponentsInChildren<Collider>())
+    if (c->isTrigger) return c->node();
+  return nullptr;
+}
+
+}  // namespace
+
 SceneNode* CurrentObjective(Engine& e) {
+  if (tutorialLevel::live()) return TutorialSpot();
   // The running mission's stage controller, else any shown one, waits for its current trigger.
   std::vector<levelTransitions*> stages;
   if (level_completer_multi* completer = level_completer_multi::instance->Get())
@@ -114,6 +135,30 @@ std::string ObjectiveName(const SceneNode& volume) {
 SceneNode* LandmarksRoot(Engine& e) {
   if (SceneNode* n = e.FindNode("/World/Landmarks")) return n;
   return e.FindByName("Landmarks");
+}
+
+ScriptedReadings ReadScripted(Engine& e) {
+  ScriptedReadings r;
+  if (cutscenes* c = cutscenes::instance->Get(); c && c->playing() && Shown(c->currentObj.Get()))
+    r.cutscene = c->currentObj.Get();
+  if (auto* tutorial = dynamic_cast<tutorialLevel*>(tutorialLevel::live())) {
+    if (auto* fingers = tutorial->GetComponent<tutorialLevel2>()) {
+      SceneNode* finger = fingers->fingerObj.Get();
+      if (Shown(finger)) r.fingerOn = fingers->stepButton(fingers->indexTasks);
+      LockOn* lock = fingers->lockCont.Get();
+      if (lock && !fingers->tempTagsSrray.empty() && lock->tagsToDetect == fingers->tempTagsSrray)
+        r.lockOnOnly = lock->tagsToDetect;
+    }
+  }
+  for (secureMission* escort : e.FindObjectsOfType<secureMission>()) {
+    SceneNode* friendNode = escort->dost.Get();
+    auto* ai = escort->friendAI();
+    if (!Shown(friendNode) || !ai || ai->isDead || !escort->isActiveAndEnabled()) continue;
+    // Escorting: the health bar is up while the friend walks its route.
+    if (friendNode->childCount() > 0 && Shown(friendNode->GetChild(friendNode->childCount() - 1)))
+      r.escorted = friendNode;
+  }
+  return r;
 }
 
 bool TapDialogue(Engine& e, std::string& why) {

@@ -66,6 +66,17 @@ std::string ObjectiveName(const SceneNode& volume);
 /// first node named "Landmarks"), or nullptr.
 SceneNode* LandmarksRoot(Engine& engine);
 
+/// The scripted parts of a mission as a player sees them.
+struct ScriptedReadings {
+  const SceneNode* cutscene = nullptr;   // the cutscene playing now
+  const SceneNode* fingerOn = nullptr;   // the button the tutorial's finger points at
+  std::vector<std::string> lockOnOnly;   // the lock-on's targets while the tutorial narrows them
+  const SceneNode* escorted = nullptr;   // the friend being escorted (alive, shown)
+};
+
+/// Reads the cutscene, the tutorial's finger and lock-on, and the escorted friend.
+ScriptedReadings ReadScripted(Engine& engine);
+
 /// Taps the dialogue box (fast-forwards the line being typed or shows the next one). False with
 /// a reason when there is no dialogue to tap.
 bool TapDialogue(Engine& engine, std::string& why);

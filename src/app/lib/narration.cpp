@@ -80,6 +80,20 @@ std::vector<std::string> Narrator::Diff(const Screen& before, const Screen& afte
   if (!after.dialogue.message.empty() && after.dialogue.message != before.dialogue.message)
     out.push_back("Dialogue: " + after.dialogue.message);
 
+  // Scripted missions.
+  if (!after.fingerOn.empty() && after.fingerOn != before.fingerOn)
+    out.push_back("the finger points at [" + after.fingerOn + "]");
+  if (after.fingerOn.empty() && !before.fingerOn.empty()) out.push_back("the finger is gone");
+  if (!after.lockOnOnly.empty() && before.lockOnOnly.empty()) out.push_back("the lock-on takes training targets only");
+  if (after.lockOnOnly.empty() && !before.lockOnOnly.empty()) out.push_back("the lock-on takes every target again");
+  if (after.escorted && !before.escorted)
+    out.push_back("escorting " + after.escorted->name + " (" + std::to_string(after.escorted->health) + "/" +
+                  std::to_string(after.escorted->maxHealth) + ")");
+  if (after.escorted && before.escorted && after.escorted->health != before.escorted->health)
+    out.push_back(after.escorted->name + " " + std::to_string(before.escorted->health) + " -> " +
+                  std::to_string(after.escorted->health));
+  if (!after.escorted && before.escorted) out.push_back("the escort is over");
+
   // Progress.
   if (after.cash && after.cash.value_or(0) != before.cash.value_or(0)) {
     const int delta = *after.cash - before.cash.value_or(0);
@@ -133,6 +147,12 @@ std::vector<std::string> Narrator::Diff(const Screen& before, const Screen& afte
   const bool stoodStill = before.timeScale < 0.001f, standsStill = after.timeScale < 0.001f;
   if (standsStill && !stoodStill) out.push_back("(time stands still)");
   if (!standsStill && stoodStill) out.push_back("(time runs again)");
+  // A cutscene plays slowed down; skipping speeds it up.
+  const bool fastBefore = before.timeScale > 1.01f, fast = after.timeScale > 1.01f;
+  if (fast && !fastBefore) out.push_back("(time runs fast)");
+  const bool slowBefore = !stoodStill && before.timeScale < 0.5f, slow = !standsStill && after.timeScale < 0.5f;
+  if (slow && !slowBefore) out.push_back("(time crawls)");
+  if (!slow && !fast && !standsStill && (slowBefore || fastBefore)) out.push_back("(time runs at normal speed)");
   return out;
 }
 

@@ -43,6 +43,7 @@ const char* const kPlayHelp =
     "  sprint, block             start or stop sprinting / blocking\n"
     "  jump\n"
     "  tap [all]                 tap the dialogue box: next line (all: the whole conversation)\n"
+    "  skip                      speed up the cutscene playing (the same as press skip)\n"
     "  wait SECONDS              let time pass\n"
     "  wait until passed|failed|typed|TEXT\n"
     "                            let time pass until a mission passes or fails, a line is typed, or TEXT shows\n"
@@ -179,6 +180,7 @@ PlayOutcome PlaySession::Dispatch(const Command& c) {
       {"tap", &PlaySession::CmdTap},
       {"wait", &PlaySession::CmdWait},
       {"help", &PlaySession::CmdHelp},
+      {"skip", &PlaySession::CmdSkip},
   };
   const std::string word = c.tokens[0].quoted ? std::string() : NormalizeName(c.word(0));
   for (const auto& [name, handler] : commands)
@@ -270,6 +272,19 @@ PlayOutcome PlaySession::CmdHelp(const Command& c) {
   }
   out_ << kPlayHelp;
   return PlayOutcome::Done;
+}
+
+PlayOutcome PlaySession::CmdSkip(const Command& c) {
+  (void)c;
+  const Screen s = Look();
+  for (const ScreenButton& b : s.Buttons())
+    if (NormalizeName(b.label) == "skip") {
+      Command press;
+      press.line = "press skip";
+      press.tokens = {Token{"press", false}, Token{"skip", false}};
+      return CmdPress(press);
+    }
+  return Refuse("there is nothing to skip");
 }
 
 PlayOutcome PlaySession::CmdPress(const Command& c) {

@@ -79,6 +79,7 @@ class PlaySession {
   PlayOutcome Dispatch(const Command& c);
   PlayOutcome CmdLook(const Command& c);
   PlayOutcome CmdPress(const Command& c);
+  PlayOutcome CmdSkip(const Command& c);
   PlayOutcome CmdGo(const Command& c);
   PlayOutcome CmdAttack(const Command& c);
   PlayOutcome CmdSprintBlock(const Command& c);

@@ -185,6 +185,16 @@ Screen ReadScreen(Engine& e) {
     s.panels.push_back(std::move(panel));
   }
 
+  const ScriptedReadings scripted = ReadScripted(e);
+  for (ScreenPanel& panel : s.panels)
+    if (scripted.cutscene && panel.path == scripted.cutscene->Path()) panel.title = "Cutscene";
+  if (scripted.fingerOn) {
+    for (const ScreenButton& b : s.Buttons())
+      if (b.path == scripted.fingerOn->Path()) s.fingerOn = b.label;
+    if (s.fingerOn.empty()) s.fingerOn = Humanize(scripted.fingerOn->name);
+  }
+  s.lockOnOnly = scripted.lockOnOnly;
+
   s.missionPassedShown = Shown(g.passPanel);
   s.missionFailedShown = Shown(g.failPanel);
   s.downShown = Shown(g.downPanel);
@@ -196,6 +206,21 @@ Screen ReadScreen(Engine& e) {
   if (!player) return s;
   s.hasPlayer = true;
   const glm::vec3 here = player->position();
+  if (const SceneNode* friendNode = scripted.escorted) {
+    PersonView f;
+    std::string name = friendNode->name;
+    if (const auto cut = name.find("(Clone)"); cut != std::string::npos) name.erase(cut);
+    f.name = Humanize(name);
+    f.path = friendNode->Path();
+    if (auto* body = friendNode->GetComponent<CharacterBase>()) {
+      f.health = static_cast<int>(std::ceil(body->currentHealth));
+      f.maxHealth = body->maxHealth;
+    }
+    const glm::vec3 d = friendNode->position() - here;
+    f.distance = std::sqrt(d.x * d.x + d.z * d.z);
+    f.direction = Compass(d.x, d.z, f.distance);
+    s.escorted = f;
+  }
   if (auto* body = player->GetComponent<CharacterBase>()) {
     s.hasBody = true;
     s.health = ShownWhole(std::ceil(body->currentHealth));
@@ -373,6 +398,18 @@ std::string DescribeScreen(const Screen& s) {
       lines.push_back(people);
     }
   }
+  if (s.escorted) {
+    const PersonView& f = *s.escorted;
+    lines.push_back("Escort: " + f.name + " " + std::to_string(f.health) + "/" + std::to_string(f.maxHealth) + ", " +
+                    (f.direction == "here" ? std::string("right here") : Rounded(f.distance) + " m " + f.direction) +
+                    ".");
+  }
+  if (!s.fingerOn.empty()) lines.push_back("Tutorial: the finger points at [" + s.fingerOn + "].");
+  if (!s.lockOnOnly.empty()) {
+    std::string tags;
+    for (const std::string& t : s.lockOnOnly) tags += (tags.empty() ? "" : ", ") + t;
+    lines.push_back("Lock-on: training targets only (" + tags + ").");
+  }
   for (const WorldText& w : s.worldTexts)
     lines.push_back(w.speaker.empty() ? "Sign: \"" + w.text + "\"" : w.speaker + " says: \"" + w.text + "\"");
   for (const ScreenPanel& p : s.panels) lines.push_back(FormatPanel(p));
@@ -388,6 +425,8 @@ std::string DescribeScreen(const Screen& s) {
     lines.push_back("Time stands still.");
   else if (s.timeScale < 0.5f)
     lines.push_back("Time crawls.");
+  else if (s.timeScale > 1.01f)
+    lines.push_back("Time runs fast.");
   if (lines.empty()) lines.push_back("(nothing on screen)");
   std::string out;
   for (const std::string& l : lines) out += l + "\n";

@@ -101,6 +101,11 @@ struct Screen {
   std::string missionTitle;
   bool inMission = false;
   std::string timer;  // seconds left on a shown countdown, else empty
+  // Scripted missions: the tutorial's finger (the label of the button it points at), the only
+  // targets the lock-on takes during the tutorial, and the friend being escorted.
+  std::string fingerOn;
+  std::vector<std::string> lockOnOnly;
+  std::optional<PersonView> escorted;
   bool missionPassedShown = false;
   bool missionFailedShown = false;
   bool downShown = false;

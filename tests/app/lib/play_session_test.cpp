@@ -114,20 +114,32 @@ TEST_F(SessionTest, WaitUntilATextShowsIsBounded) {
             "  gave up waiting after 300 s: \"Count: 1\" never came\n  Sign: \"Ticks: 300\"\n");
 }
 
-// The bundled game from a fresh start: the menu, mission 1 starting by itself, walking.
+// The bundled game from a fresh start: the menu, mission 1 starting by itself with its
+// cutscene, walking.
 class CampusSessionTest : public SessionTest {
  protected:
   void SetUp() override {
     Open("");
     Do("wait until play");
-    // The loading panel is waited out: the press ends with Dana's first line typed.
-    EXPECT_THAT(Do("press play"), HasSubstr("Mission 1 \"First Day\" begins.\n  Dana: \""));
+    // The loading panel is waited out: the press ends with Dana's first line typed, while the
+    // mission's cutscene plays slowed down.
+    const std::string play = Do("press play");
+    EXPECT_THAT(play, HasSubstr("Mission 1 \"First Day\" begins.\n  Dana: \""));
+    EXPECT_THAT(play, HasSubstr("opened Cutscene: The 7:40 bus wheezes to a stop"));
     EXPECT_EQ(Do("wait until typed"), "  (0.0 s later)\n");
+    EXPECT_THAT(Do("look"), AllOf(HasSubstr("Cutscene: "), HasSubstr("[Skip]"), HasSubstr("Time crawls.")));
+    EXPECT_EQ(Do("skip"), "  (time runs fast)\n");
+    EXPECT_THAT(Do("wait 2"), AllOf(HasSubstr("closed Cutscene"), HasSubstr("opened Objective panel: Get past the bullies")));
+    EXPECT_THAT(Do("press ok"), HasSubstr("(time runs at normal speed)"));
+    EXPECT_EQ(Do("skip", PlayOutcome::Refused), "  there is nothing to skip\n");
   }
   SceneNode* Player() { return FindPlayer(*session->engine()); }
 };
 
 TEST_F(CampusSessionTest, TheConversationHoldsThePlayerUntilTappedThrough) {
+  Do("tap all");
+  // Dana's conversation at the tutorial's first spot.
+  EXPECT_THAT(Do("go objective"), HasSubstr("a conversation starts.\n  Dana: \"You walk with the stick"));
   EXPECT_EQ(Do("go library", PlayOutcome::Refused),
             "  you cannot walk now: the controls are hidden during the conversation (tap to go on)\n");
   EXPECT_EQ(Do("attack", PlayOutcome::Refused),
@@ -153,19 +165,26 @@ TEST_F(CampusSessionTest, GoWalksToANamedPlaceAtWalkingSpeed) {
   EXPECT_THAT(Do("look"), HasSubstr("You are at Library."));
 }
 
-TEST_F(CampusSessionTest, GoObjectiveStopsWhenTheStageTalksAndMarkerWaitsForTheMission) {
+TEST_F(CampusSessionTest, GoObjectiveFollowsTheTutorialsSpotsAndLookShowsTheFinger) {
   Do("tap all");
   EXPECT_EQ(Do("go marker", PlayOutcome::Refused),
             "  no mission marker is out right now (finish the mission you are on first)\n");
-  const std::string walk = Do("go objective");
-  EXPECT_THAT(walk, HasSubstr("  You walk 8 m towards North gate and stop, 3 m short: a conversation starts.\n"));
-  EXPECT_THAT(walk, HasSubstr("  Dutch: \""));
-  // The volume was entered on foot: its trigger fired and the stage moved on.
-  SceneNode* gate = session->engine()->FindNode("/World/Missions/Triggers/M01/zeeNorthGate");
-  EXPECT_FALSE(gate->activeSelf());
-  EXPECT_THAT(Do("tap all"), HasSubstr("HUD: Goal: beat the two bullies at North Gate"));
+  EXPECT_THAT(Do("go objective"),
+              HasSubstr("  You walk 3 m towards Bus shelter and stop, 1 m short: a conversation starts.\n"));
+  // The spot was entered on foot: the tutorial moved on to the next one.
+  EXPECT_FALSE(session->engine()->FindNode("/World/Tutorial/Spots/zeeBusShelter")->activeSelf());
+  Do("tap all");
+  EXPECT_THAT(Do("go objective"), HasSubstr("towards Lookout"));
+  Do("tap all");
+  EXPECT_THAT(Do("go objective"), AllOf(HasSubstr("towards Training"), HasSubstr("the finger points at [Try: Attack]"),
+                                        HasSubstr("the lock-on takes training targets only")));
+  Do("tap all");
+  EXPECT_THAT(Do("look"), AllOf(HasSubstr("Tutorial: the finger points at [Try: Attack]."),
+                                HasSubstr("Lock-on: training targets only (EnemyM).")));
+  // Until the map is revealed there is no spot to walk to: the finger's buttons come first.
   EXPECT_EQ(Do("go objective", PlayOutcome::Refused),
             "  the current goal is not a place to walk to (look at the HUD's goal)\n");
+  EXPECT_THAT(Do("press try: attack"), HasSubstr("the finger points at [Try: Heavy attack]"));
 }
 
 TEST_F(CampusSessionTest, TheFenceSendsTheWalkThroughTheGateAndAClosedRingHasNoWay) {
