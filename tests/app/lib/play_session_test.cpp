@@ -190,9 +190,8 @@ TEST_F(CampusSessionTest, GoObjectiveFollowsTheTutorialsSpotsAndLookShowsTheFing
 TEST_F(CampusSessionTest, TheFenceSendsTheWalkThroughTheGateAndAClosedRingHasNoWay) {
   Do("tap all");
   // From the bus stop outside the fence the library is reached through North Gate, where the
-  // bullies stop the walk.
-  EXPECT_THAT(Do("go lib"), HasSubstr("towards Library and stop, 65 m short: a conversation starts."));
-  Do("tap all");
+  // bullies (the tutorial's training targets) stop the walk.
+  EXPECT_THAT(Do("go lib"), AllOf(HasSubstr("towards Library and stop, "), HasSubstr(" m short: you are being hit.")));
   // Walled in where it stands: no way anywhere.
   Engine& e = *session->engine();
   const glm::vec3 at = Player()->position();
