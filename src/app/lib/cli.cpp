@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/lib/demo.h"
+#include "app/lib/game_locator.h"
 #include "app/lib/doc_types.h"
 #include "app/lib/json_text.h"
 #include "app/lib/play_session.h"
@@ -144,7 +145,8 @@ int Main(int argc, char** argv) {
   bool demo = false;
   auto* play = app.add_subcommand("play", "play a game in the terminal (default: the bundled content/campus)");
   play->add_option("GAME", playGame, "game folder");
-  play->add_flag("--demo", demo, "let the game play itself through its first three missions (fresh data folder)");
+  play->add_flag("--demo", demo, "let the game play itself (the bundled game: its first three missions; a game with a demo.play: that "
+                  "script) from a fresh data folder");
   play->add_option("--data-dir", playDataDir,
                    "data folder (default $XDG_DATA_HOME/campus or ~/.local/share/campus; with --demo a fresh "
                    "temporary one)");
@@ -187,7 +189,13 @@ int Main(int argc, char** argv) {
   }
 
   if (*play) {
-    if (demo) return RunDemo(playGame, fs::path(playDataDir), std::cout, DemoScript());
+    if (demo) {
+      // A game may bring its own demo (what a player would type, one command a line).
+      std::string own;
+      if (!playGame.empty() && ReadText((ResolveGameFolder(playGame) / "demo.play").string(), own))
+        return RunDemo(playGame, fs::path(playDataDir), std::cout, own, 0);
+      return RunDemo(playGame, fs::path(playDataDir), std::cout, DemoScript());
+    }
     const fs::path dataDir = playDataDir.empty() ? DefaultDataDir() : fs::path(playDataDir);
     return RunConsole(playGame, dataDir, std::cin, std::cout, isatty(0) != 0);
   }

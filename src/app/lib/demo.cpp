@@ -7,6 +7,7 @@
 #include <ostream>
 #include <random>
 
+#include "app/lib/arena_view.h"
 #include "app/lib/play_session.h"
 #include "platform/engine/engine.h"
 
@@ -187,6 +188,12 @@ int RunDemo(const std::string& game, const fs::path& dataDir, std::ostream& out,
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     char wallText[32];
     std::snprintf(wallText, sizeof wallText, "%.1f s", wall);
+    if (Engine* e = session.engine(); e && IsArena(*e)) {
+      out << "\nDemo over: " << ArenaStatus(*e) << "; " << Clock(s.played) << " played in " << wallText << ".\n";
+      if (!ArenaWon(*e)) status = 1;
+      out.flush();
+      return status;
+    }
     out << "\nDemo over: " << n.missionsPassed() << (n.missionsPassed() == 1 ? " mission" : " missions") << " passed"
         << (names.empty() ? "" : " (" + names + ")") << ", " << n.missionsFailed() << " failed; cash "
         << s.cash.value_or(0) << "; " << Clock(s.played) << " played in " << wallText << ".\n";

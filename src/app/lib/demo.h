@@ -18,6 +18,7 @@ const std::string& DemoScript();
 /// changed; a step that cannot be carried out stops the demo. Ends with the line
 /// "Demo over: N missions passed (...), M failed; cash C; T played in W s." Returns 0 when every
 /// step worked and at least `missionsWanted` missions passed, else 1 (2 when the game cannot start).
+/// In a wave-kit arena the summary is the arena's state instead, and the demo must end it won.
 int RunDemo(const std::string& game, const std::filesystem::path& dataDir, std::ostream& out, const std::string& script,
             int missionsWanted = 3);
 

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <set>
 
+#include "app/lib/arena_view.h"
 #include "app/lib/game_readings.h"
 #include "app/lib/label_match.h"
 #include "app/lib/player_lookup.h"
@@ -185,6 +186,13 @@ PlayOutcome PlaySession::Dispatch(const Command& c) {
   const std::string word = c.tokens[0].quoted ? std::string() : NormalizeName(c.word(0));
   for (const auto& [name, handler] : commands)
     if (word == name) return (this->*handler)(c);
+  {
+    std::vector<std::string> words;
+    for (const Token& t : c.tokens) words.push_back(t.quoted ? t.text : NormalizeName(t.text));
+    std::string said;
+    bool ok = false;
+    if (RunArenaCommand(*runner_.engine(), words, said, ok)) return ok ? (Say(said), PlayOutcome::Done) : Refuse(said);
+  }
   if (ScenarioCommands().count(c.word(0))) return Scenario(c);
   return Refuse("unknown command \"" + c.word(0) + "\" (type help)");
 }
@@ -260,6 +268,8 @@ PlayOutcome PlaySession::CmdLook(const Command& c) {
     Say(text.substr(start, end - start));
     start = end + 1;
   }
+  if (IsArena(*runner_.engine()))
+    for (std::string& line : DrawArena(*runner_.engine())) Say(std::move(line));
   return PlayOutcome::Done;
 }
 
@@ -271,6 +281,7 @@ PlayOutcome PlaySession::CmdHelp(const Command& c) {
     return Scenario(scenario);
   }
   out_ << kPlayHelp;
+  if (IsArena(*runner_.engine())) out_ << ArenaHelp();
   return PlayOutcome::Done;
 }
 
@@ -637,12 +648,15 @@ PlayOutcome PlaySession::CmdWait(const Command& c) {
     SceneNode* player = FindPlayer(e);
     Ref<CharacterBase> body(player ? player->GetComponent<CharacterBase>() : nullptr);
     const bool downAtStart = body && body->isDead;
+    const bool lostAtStart = ArenaLost(e);
     const double started = e.time.unscaledTime;
     for (long long frame = 0; !holds(frame); ++frame) {
       if (e.time.unscaledTime - started >= kLongestWait)
         return Refuse("gave up waiting after " + Seconds(kLongestWait) + ": \"" + c.Rest(2) + "\" never came");
       if (body && body->isDead && !downAtStart)
         return Refuse("stopped waiting after " + Seconds(e.time.unscaledTime - started) + ": you are down");
+      if (ArenaLost(e) && !lostAtStart)
+        return Refuse("stopped waiting after " + Seconds(e.time.unscaledTime - started) + ": the turret has fallen");
       if (until == Until::Passed && narrator_.failedSinceMark()) return Refuse("stopped waiting: the mission failed");
       if (until == Until::Failed && narrator_.passedSinceMark()) return Refuse("stopped waiting: the mission passed");
       if (!Tick()) return PlayOutcome::Refused;
