@@ -16,9 +16,18 @@ enum class StoreValueKind { Int, Float, String };
 // by another program), so that the engine can put them in its log.
 using StoreErrorHandler = std::function<void(const std::string& message)>;
 
+// Told when saving stops working (with the reason) and when it works again (with nothing), once
+// per change, so that a player can be told that progress is not being saved.
+using SaveStatusHandler = std::function<void(const std::optional<std::string>& failure)>;
+
 // What the game remembers between launches: typed ints, floats and strings by key.
 // A typed read of an absent key, or of a key that holds another type, returns the caller's default.
 // Every write is visible to the next read. Used from the main thread only; not thread-safe.
+//
+// Writes can be grouped in a batch (BeginBatch .. EndBatch, or a StoreBatch scope): they read
+// back at once, and reach the file together when the outermost batch ends, in one transaction:
+// all of them or none, for one sync of the disk. Batches nest; an inner batch joins the outer
+// one. A write outside any batch is a batch of its own, durable when the call returns.
 class KeyValueStore {
  public:
   virtual ~KeyValueStore() = default;
@@ -41,14 +50,40 @@ class KeyValueStore {
   // Every key, in byte order.
   virtual std::vector<std::string> Keys() const = 0;
 
+  // Opens a batch, or joins the one that is open.
+  virtual void BeginBatch() {}
+  // Ends the batch; the outermost end commits its writes. When that fails, the failure is
+  // reported and every write of the batch is undone, in the file and in what reads return.
+  virtual void EndBatch() {}
+
   // Without a handler, failures go to standard error.
   void SetErrorHandler(StoreErrorHandler handler) { errorHandler_ = std::move(handler); }
+  void SetSaveStatusHandler(SaveStatusHandler handler) { saveStatusHandler_ = std::move(handler); }
+  // Whether the last attempt to save worked (true before any attempt).
+  bool saving() const { return saving_; }
 
  protected:
   void ReportError(const std::string& message) const;
+  // Records the outcome of one attempt to save and tells the status handler when it changed.
+  void ReportSaveOutcome(bool saved, const std::string& reason);
 
  private:
   StoreErrorHandler errorHandler_;
+  SaveStatusHandler saveStatusHandler_;
+  bool saving_ = true;
+};
+
+// A batch of the store for as long as the scope lives (see KeyValueStore::BeginBatch): the writes
+// of one outcome of the game, say, which must be saved whole or not at all.
+class StoreBatch {
+ public:
+  explicit StoreBatch(KeyValueStore& store) : store_(store) { store_.BeginBatch(); }
+  ~StoreBatch() { store_.EndBatch(); }
+  StoreBatch(const StoreBatch&) = delete;
+  StoreBatch& operator=(const StoreBatch&) = delete;
+
+ private:
+  KeyValueStore& store_;
 };
 
 // A store that lives as long as the object: for tests and as the fallback when no file is usable.
@@ -61,8 +96,10 @@ struct StoreOpenResult {
   std::string error;
 };
 
-// Opens (or creates) the store in one SQLite file, with its parent folder if missing. Every write
-// is durable when the call returns (WAL journal, synchronous=FULL).
+// Opens (or creates) the store in one SQLite file, with its parent folder if missing. A write is
+// durable when its batch ends (WAL journal, synchronous=FULL: one sync a batch). The whole table
+// is read once, at opening; reads are served from memory after that, and only look at the file
+// again when another connection has changed it.
 // - A damaged file (not SQLite, failing its integrity check, or tables that are not ours) is moved
 //   beside itself with its -wal/-shm as NAME.damaged-TIMESTAMP (UTC, 20261222T211500Z) and a fresh
 //   store is started at the original path.

@@ -245,31 +245,9 @@ StoreOpenResult CopiedIntoMemory(Checked checked, const std::filesystem::path& f
       "cannot use store file " + file.string() + " (" + checked.reason + ")";
   std::string error;
   std::unique_ptr<SqliteStore> source = SqliteStore::Create(std::move(checked.db), file, error);
-  if (!source) return InMemory(unusable + kNotSaved);
-  std::vector<std::string> unreadable;
-  source->SetErrorHandler(
-      [&unreadable](const std::string& message) { unreadable.push_back(message); });
+  if (!source) return InMemory(unusable + "; reading it failed (" + error + ")" + kNotSaved);
   StoreOpenResult result{MakeMemoryStore(), {}};
-  for (const std::string& key : source->Keys()) {
-    const std::optional<StoreValueKind> kind = source->KindOf(key);
-    if (!kind) continue;  // a row this store did not write reads as absent anyway
-    switch (*kind) {
-      case StoreValueKind::Int:
-        result.store->SetInt(key, source->GetInt(key, 0));
-        break;
-      case StoreValueKind::Float:
-        result.store->SetFloat(key, source->GetFloat(key, 0.f));
-        break;
-      case StoreValueKind::String:
-        result.store->SetString(key, source->GetString(key, ""));
-        break;
-    }
-  }
-  if (!unreadable.empty()) {
-    result.store = MakeMemoryStore();
-    result.error = unusable + "; reading it failed (" + unreadable.front() + ")" + kNotSaved;
-    return result;
-  }
+  source->CopyReadableInto(*result.store);
   result.error =
       unusable + "; its contents were loaded into an in-memory store, changes will not be saved";
   return result;

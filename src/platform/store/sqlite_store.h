@@ -5,7 +5,9 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 #include <optional>
 #include <string>
 #include <variant>
@@ -36,13 +38,17 @@ using SqliteDb = std::unique_ptr<sqlite3, SqliteCloser>;
 using SqliteStatement = std::unique_ptr<sqlite3_stmt, SqliteFinalizer>;
 
 // A KeyValueStore on an open connection whose file has been checked and holds our table.
-// Each call is one statement in its own transaction; read and write failures are reported
-// through ReportError and leave the call without effect (reads return the default).
+// The whole table is read into memory when the store is made; reads are answered from there and
+// only go back to the file when another connection has committed since (PRAGMA data_version).
+// Writes change the memory at once and reach the file when their batch ends, in one transaction.
+// Failures are reported through ReportError; a batch that cannot be committed is undone.
 class SqliteStore final : public KeyValueStore {
  public:
-  // Prepares the statements; nullptr and `error` when the connection cannot serve them.
+  // Prepares the statements and reads the table; nullptr and `error` when that fails.
   static std::unique_ptr<SqliteStore> Create(SqliteDb db, std::filesystem::path file,
                                              std::string& error);
+  // Commits a batch left open.
+  ~SqliteStore() override;
 
   void SetInt(const std::string& key, int value) override;
   void SetFloat(const std::string& key, float value) override;
@@ -55,29 +61,50 @@ class SqliteStore final : public KeyValueStore {
   void DeleteAll() override;
   std::optional<StoreValueKind> KindOf(const std::string& key) const override;
   std::vector<std::string> Keys() const override;
+  void BeginBatch() override;
+  void EndBatch() override;
+
+  // Writes every readable value into `target` (rows of other kinds are left out).
+  void CopyReadableInto(KeyValueStore& target) const;
 
  private:
   SqliteStore(SqliteDb db, std::filesystem::path file);
 
-  // What the table holds for one key: nothing, or a row whose value is readable or not.
-  struct Found {
-    bool present = false;
-    std::optional<std::variant<int, float, std::string>> value;  // index is the StoreValueKind
+  using Value = std::variant<int, float, std::string>;  // index is the StoreValueKind
+  // One row of the table: its value, or why the row cannot be read as one of ours.
+  struct Entry {
+    std::optional<Value> value;
+    std::string unreadable;
+    bool operator==(const Entry&) const = default;
   };
-  Found Find(const std::string& key) const;
-  // Binds the key and value and runs the upsert; `bindValue` binds parameter 3.
-  template <typename BindValue>
-  void Write(const std::string& key, StoreValueKind kind, BindValue bindValue);
-  void RunWrite(sqlite3_stmt* statement, const std::string& what);
+
+  bool Load(std::string& error) const;
+  // Reloads the table when another connection has committed since the last look.
+  void Refresh() const;
+  // The readable value of the key, or nothing; an unreadable row is reported the first time.
+  const Value* Find(const std::string& key) const;
+  // Puts `entry` (or, when empty, the key's absence) in memory inside the current batch.
+  void Change(const std::string& key, std::optional<Entry> entry);
+  void Commit();
   void Fail(const std::string& what) const;
 
   SqliteDb db_;  // declared first: the statements are finalized before the connection closes
   std::filesystem::path file_;
   SqliteStatement upsert_;
-  SqliteStatement select_;
   SqliteStatement delete_;
   SqliteStatement deleteAll_;
-  SqliteStatement keys_;
+  SqliteStatement selectAll_;
+  SqliteStatement dataVersion_;
+
+  mutable std::map<std::string, Entry> entries_;  // the table as this store sees it
+  mutable sqlite3_int64 seenVersion_ = -1;        // data_version when entries_ was read
+  mutable std::set<std::string> reported_;        // unreadable keys already reported
+
+  // The open batch: its depth, and the entry each changed key had before it began (nothing
+  // when absent), to write the changes and to undo them when the commit fails.
+  int batchDepth_ = 0;
+  std::map<std::string, std::optional<Entry>> before_;
+  bool cleared_ = false;  // DeleteAll ran in this batch
 };
 
 }  // namespace campus::store_detail
