@@ -45,7 +45,10 @@ Engine& Engine::Current() { return *g_current; }
 bool Engine::HasCurrent() { return g_current != nullptr; }
 
 void Engine::SetStore(std::unique_ptr<KeyValueStore> store) {
+  // A store replaced during a frame first commits what the frame wrote to it.
+  if (frameBatch_ && store_) store_->EndBatch();
   store_ = store ? std::move(store) : MakeMemoryStore();
+  if (frameBatch_) store_->BeginBatch();
   // A write that fails after opening (disk full, file locked) must not pass silently.
   store_->SetErrorHandler([](const std::string& message) { Log::Error(message); });
 }
@@ -60,6 +63,21 @@ int Engine::LayerFromName(std::string_view name) const {
 // Frame loop
 
 void Engine::Tick(float realDelta) {
+  // The store writes of one frame are committed together when it ends: one sync of the disk
+  // for the whole frame, and every write durable by the end of the frame that made it.
+  struct FrameBatch {
+    Engine& e;
+    explicit FrameBatch(Engine& engine) : e(engine) {
+      e.frameBatch_ = true;
+      e.store_->BeginBatch();
+    }
+    ~FrameBatch() {
+      e.frameBatch_ = false;
+      e.store_->EndBatch();
+    }
+    FrameBatch(const FrameBatch&) = delete;
+    FrameBatch& operator=(const FrameBatch&) = delete;
+  } frameBatch(*this);
   if (realDelta < 0) realDelta = 0;
   ++time.frameCount;
   time.unscaledDeltaTime = realDelta;

@@ -62,6 +62,9 @@ class Engine {
   static bool HasCurrent();
 
   // --- frame loop
+  /// One frame. The store writes made during it form one batch, committed as the frame ends: a
+  /// write made in a frame is durable when that frame's Tick returns (all of the frame's writes,
+  /// or none after a failure or a crash).
   void Tick(float realDelta);
   Time time;
   float timeScale() const { return time.timeScale; }
@@ -221,6 +224,7 @@ class Engine {
   void KillAllRoutines();
 
   std::unique_ptr<KeyValueStore> store_;
+  bool frameBatch_ = false;  // a frame is running: its store writes form one batch
   std::vector<std::unique_ptr<SceneNode>> roots_;
   std::vector<Component*> running_;  // started, enabled, active; nullptr slots are removed lazily
   std::size_t runningHoles_ = 0;
