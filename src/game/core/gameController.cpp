@@ -82,6 +82,9 @@ void setText(const Ref<campus::TextLabel>& label, const std::string& text) {
 // Scene load and start
 
 void gameController::Created() {
+  // A pass left on its complete panel (the game went back to the menu, or quit) counts as
+  // continued before the current mission is read.
+  playerPrefz::resumePassedMission();
   // 1. A current mission of 0 or below becomes 1 before anything reads it.
   if (playerPrefz::getCurrentLevel(MODE_LEVELS) <= 0) playerPrefz::setCurrentLevel(MODE_LEVELS, 1);
   // 2. Singleton: a duplicate removes itself and does nothing more.
@@ -139,6 +142,8 @@ void gameController::LevelPassed() {
   if (campus::SoundEmitter* music = bgSound.Get()) music->Stop();
   playFSound(1);
   GamePlayOver = true;
+  // The pass's writes are saved together: never the mission opened without its reward.
+  campus::StoreBatch outcome(campus::Store());
   openNextMission();
   const int reward = levelReward(currentLevel);
   playerPrefz::addCash(reward);
@@ -153,6 +158,10 @@ void gameController::LevelPassed_openWorld() {
   GamePlayOver = true;
   pressOnlyOneTime = true;
   playFSound(1);  // the background music keeps playing
+  // The pass is saved as one step: the mission opened, the reward and charm paid and the pass
+  // remembered until Continue, so that a quit or a crash on the complete panel neither replays
+  // the mission nor pays it twice.
+  campus::StoreBatch outcome(campus::Store());
   openNextMission();
 
   gameUIController* ui = hud();
@@ -175,6 +184,7 @@ void gameController::LevelPassed_openWorld() {
   }
 
   if (mission > 1) characterProfile::increase_charm();  // the first mission gives no charm
+  campus::Store().SetInt(progressKeys::passedMission, mission);
   if (ui) ui->win();
   missionMarkersLink::currentlyInMission = false;
 }
@@ -204,6 +214,7 @@ void gameController::LevelFailed(failiures condition) {
 
 void gameController::LevelFailed_openWorld() {
   if (GamePlayOver) return;
+  campus::StoreBatch outcome(campus::Store());  // the failure's writes are saved as one step
   missionMarkersLink::currentlyInMission = false;
   GamePlayOver = true;
   pressOnlyOneTime = true;
@@ -216,7 +227,11 @@ void gameController::resumeGameAfterMission() {
   pressOnlyOneTime = false;
   const int mission = playerPrefz::getCurrentLevel(MODE_LEVELS);
   logEvent("Mission_" + std::to_string(mission) + "_Complete");
-  playerPrefz::setCurrentLevel(MODE_LEVELS, mission + 1);
+  {
+    campus::StoreBatch batch(campus::Store());
+    playerPrefz::setCurrentLevel(MODE_LEVELS, mission + 1);
+    campus::Store().DeleteKey(progressKeys::passedMission);
+  }
   // Follow the new mission: the next pass in this scene must open the mission after it, not
   // compare the open-missions count against the mission read when the scene was loaded.
   currentLevel = mission + 1;
@@ -226,6 +241,7 @@ void gameController::resumeGameAfterMission() {
 void gameController::resumeGameAfterMissionFailed() {
   if (!pressOnlyOneTime) return;
   pressOnlyOneTime = false;
+  campus::StoreBatch outcome(campus::Store());
   if (level_completer_multi* completer = level_completer_multi::instance->Get()) completer->safeEnd();
   logEvent("Mission_" + std::to_string(playerPrefz::getCurrentLevel(MODE_LEVELS)) + "_Failed");
   rearmMission();

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/log.h"
 
 namespace {
 campus::KeyValueStore& store() { return campus::Store(); }
@@ -23,6 +24,19 @@ void playerPrefz::onceInADevice() {
   store().SetInt(OpenLevels, 1);
   store().SetInt(CurrentLevel, 1);
   setCurrentLevel(1, 1);
+}
+
+void playerPrefz::resumePassedMission() {
+  if (!store().HasKey(progressKeys::passedMission)) return;
+  campus::StoreBatch batch(store());
+  const int passed = store().GetInt(progressKeys::passedMission, 0);
+  store().DeleteKey(progressKeys::passedMission);
+  // The marker counts only while the passed mission is still current (a pass of the mission
+  // list's replay of an older mission leaves the current one alone as well).
+  if (passed <= 0 || getCurrentLevel(1) != passed) return;
+  setCurrentLevel(1, passed + 1);
+  campus::Log::Info("playerPrefz: mission " + std::to_string(passed) +
+                    " was passed before the game closed; mission " + std::to_string(passed + 1) + " is current");
 }
 
 int playerPrefz::getOpenLevels() { return store().GetInt(OpenLevels, 0); }

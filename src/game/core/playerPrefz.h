@@ -25,6 +25,10 @@ class playerPrefz {
 
   /// First-run initialisation: does nothing once "initOnce" exists.
   static void onceInADevice();
+  /// Finishes a mission pass whose Continue was never pressed (the game quit or died on the
+  /// mission complete panel): the mission after it becomes current, as Continue would have made
+  /// it. The pass itself (mission opened, reward paid) was saved with the pass.
+  static void resumePassedMission();
 
   static int getOpenLevels();
   static void setOpenLevels(int num);
@@ -80,6 +84,8 @@ struct progressKeys {
   static constexpr const char* itemsPurchased = "ITEMSPurc";      // + i, ownership flag
   static constexpr const char* weaponsPurchased = "WEAPONSPurc";  // + i, ownership flag
   static constexpr const char* oldLevel = "OLDLEVEL";
+  /// The open-world mission passed whose Continue is still to come; written with the pass.
+  static constexpr const char* passedMission = "PASSEDLEVEL";
   static constexpr const char* dailyBonusMoment = "sysString";
   static constexpr const char* strength = "cpe_strength";
   static constexpr const char* stamina = "cpe_stamina";

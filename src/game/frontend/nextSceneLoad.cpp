@@ -10,6 +10,7 @@ CAMPUS_DEFINE_TYPE(nextSceneLoad) { CAMPUS_FIELD(delay_to_load); }
 void nextSceneLoad::Created() {
   // 1. Before anything in the next scene reads the store.
   playerPrefz::onceInADevice();
+  playerPrefz::resumePassedMission();
   // 2. The main scene opens on its menu.
   statics_::bd_mainMenuFirst = true;
   // 3.
