@@ -30,6 +30,11 @@ const char* ArgKindName(ArgKind k) {
     case ArgKind::String: return "text";
     case ArgKind::Object: return "reference";
     case ArgKind::Enum: return "enum";
+    case ArgKind::Vector2: return "vector2";
+    case ArgKind::Vector3: return "vector3";
+    case ArgKind::Vector4: return "vector4";
+    case ArgKind::Quaternion: return "rotation";
+    case ArgKind::Color: return "color";
   }
   return "";
 }

@@ -147,7 +147,7 @@ const char* const kHelp =
     "Commands (one a line; texts in double quotes; # starts a comment):\n"
     "  game DIR | store memory | store file PATH | seed N | fps N\n"
     "  frames N | wait SECONDS\n"
-    "  press PATH | call PATH Type.op [ARG] | set PATH Type.field VALUE\n"
+    "  press PATH | call PATH Type.op [ARG] | call Type.op [ARG] | set PATH Type.field VALUE\n"
     "  enter VOLUME [as PATH] | leave VOLUME [as PATH] | place PATH X Y Z | show PATH | hide PATH\n"
     "  drive X Z (the player's car to that point at full throttle)\n"
     "  setkey KEY INT | setkey KEY FLOAT f | setkey KEY \"TEXT\" | delkey KEY\n"
@@ -527,24 +527,33 @@ struct ScenarioRunner::Impl {
   }
 
   R CmdCall(const Cmd& c) {
-    TRY(Arity(c, 3, 4, "call PATH Type.op [ARG]"));
+    // "call Type.op [ARG]" names a class-level operation; "call PATH Type.op [ARG]" one of a
+    // component (or the node) on PATH.
+    const bool classLevel = c.size() >= 2 && !c.t[1].quoted && !c[1].empty() && c[1][0] != '/';
+    if (classLevel) TRY(Arity(c, 2, 3, "call Type.op [ARG] | call PATH Type.op [ARG]"));
+    else TRY(Arity(c, 3, 4, "call PATH Type.op [ARG]"));
     TRY(Need(c));
     SceneNode* n = nullptr;
-    TRY(NodeArg(c, 1, n));
+    if (!classLevel) TRY(NodeArg(c, 1, n));
+    const std::size_t opAt = classLevel ? 1 : 2;
     const TypeInfo* type = nullptr;
     std::string op;
-    TRY(TypeMember(c, 2, type, op));
+    TRY(TypeMember(c, opAt, type, op));
+    const bool hasArg = c.size() == opAt + 2;
     Value v;
-    if (c.size() == 4) {
-      TRY(ParseArgValue(c, 3, v));
-      if (v.kind == Value::Kind::Json) return Err("an argument is a number, true/false, a \"text\" or a /path");
-    }
+    if (hasArg) TRY(ParseArgValue(c, opAt + 1, v));
     if (c.dry) return R::Ok;
-    Object* target = OnNode(n, *type);
-    if (!target) return Err("no " + type->name + " on " + c[1]);
-    if (!target->GetType().FindOp(op)) return Err(target->GetType().name + " has no operation " + op);
+    Object* target = nullptr;
+    if (classLevel) {
+      const OpInfo* info = type->FindOp(op);
+      if (!info || !info->isStatic) return Err(type->name + " has no class-level operation " + op);
+    } else {
+      target = OnNode(n, *type);
+      if (!target) return Err("no " + type->name + " on " + c[1]);
+      if (!target->GetType().FindOp(op)) return Err(target->GetType().name + " has no operation " + op);
+    }
     Arg arg;
-    if (c.size() == 4) {
+    if (hasArg) {
       switch (v.kind) {
         case Value::Kind::Int: arg = Arg(v.integer); break;
         case Value::Kind::Number: arg = Arg(v.number); break;
@@ -559,11 +568,22 @@ struct ScenarioRunner::Impl {
           arg = Arg::FromObject(o);
           break;
         }
+        case Value::Kind::Json: {
+          // A vector, rotation or colour: [x, y], [x, y, z], [r, g, b, a].
+          NodeTreeResolver refs = Resolver();
+          std::string reason;
+          if (!ArgFromJson(v.doc, refs, arg, reason)) return Err(reason);
+          break;
+        }
         default: arg = Arg(v.text);
       }
     }
     std::string reason;
-    if (!InvokeOp(target, op, arg, reason)) return Err(reason);
+    if (classLevel) {
+      if (!InvokeStaticOp(type->name + "." + op, arg, reason)) return Err(reason);
+    } else if (!InvokeOp(target, op, arg, reason)) {
+      return Err(reason);
+    }
     return R::Ok;
   }
 

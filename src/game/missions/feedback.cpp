@@ -103,6 +103,8 @@ CAMPUS_DEFINE_TYPE(soundFxHits) {
   CAMPUS_OP(PlayHit);
   CAMPUS_OP(PlayHurt);
   CAMPUS_OP(alarm2);
+  CAMPUS_STATIC_OP(PlayHitS);
+  CAMPUS_STATIC_OP(PlayHurtS);
 }
 
 void soundFxHits::Created() { instance = Ref<soundFxHits>(this); }

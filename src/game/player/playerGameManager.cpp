@@ -115,6 +115,7 @@ CAMPUS_DEFINE_TYPE(playerGameManager) {
   CAMPUS_OP(funcSaveLoc);
   CAMPUS_OP(funcLoadLoc);
   CAMPUS_OP(playerToggleCanBeDamaged);
+  CAMPUS_STATIC_OP(playerDamgToggle);
 }
 
 void playerGameManager::Created() { instance = Ref<playerGameManager>(this); }

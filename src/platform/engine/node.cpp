@@ -13,6 +13,13 @@ namespace campus {
 
 CAMPUS_DEFINE_TYPE(SceneNode) {
   t.Op<&SceneNode::SetActive>("SetActive");
+  t.Op<&SceneNode::SetPosition>("SetPosition");
+  t.Op<&SceneNode::SetLocalPosition>("SetLocalPosition");
+  t.Op<&SceneNode::SetRotation>("SetRotation");
+  t.Op<&SceneNode::SetLocalRotation>("SetLocalRotation");
+  t.Op<&SceneNode::SetEulerAngles>("SetEulerAngles");
+  t.Op<&SceneNode::SetLocalEulerAngles>("SetLocalEulerAngles");
+  t.Op<&SceneNode::SetLocalScale>("SetLocalScale");
 }
 
 SceneNode::SceneNode(std::string n) : name(std::move(n)) {}

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/assets.h"
@@ -28,9 +29,29 @@ std::string Arg::Describe() const {
     case 2: return std::to_string(std::get<long long>(value));
     case 3: return json(std::get<double>(value)).dump();
     case 4: return json(std::get<std::string>(value)).dump();
+    case 6: {
+      json j;
+      ToJson(j);
+      return j.dump();
+    }
     default: {
       Object* o = AsObject();
       return o ? detail::RefToString(o) : "null";
+    }
+  }
+}
+
+void Arg::ToJson(json& out) const {
+  switch (value.index()) {
+    case 0: out = nullptr; break;
+    case 1: out = std::get<bool>(value); break;
+    case 2: out = std::get<long long>(value); break;
+    case 3: out = std::get<double>(value); break;
+    case 4: out = std::get<std::string>(value); break;
+    case 6: out = std::get<std::vector<double>>(value); break;
+    default: {
+      Object* o = AsObject();
+      out = o ? json(detail::RefToString(o)) : json(nullptr);
     }
   }
 }
@@ -107,6 +128,66 @@ bool InvokeOp(Object* target, std::string_view op, const Arg& arg, std::string& 
   return info->invoke(target, arg, reason);
 }
 
+bool ArgFits(const OpInfo& op, const Arg& arg, std::string& reason) {
+  long long i;
+  double d;
+  bool b;
+  std::string t;
+  glm::vec2 v2;
+  glm::vec3 v3;
+  glm::vec4 v4;
+  glm::quat q;
+  Color c;
+  switch (op.argKind) {
+    case ArgKind::None:
+      if (arg.IsNone()) return true;
+      reason = op.name + " takes no argument";
+      return false;
+    case ArgKind::Bool: return detail::ArgToBool(arg, b, reason);
+    case ArgKind::Int: return detail::ArgToLong(arg, i, reason);
+    case ArgKind::Float: return detail::ArgToDouble(arg, d, reason);
+    case ArgKind::String: return detail::ArgToString(arg, t, reason);
+    case ArgKind::Object:
+      if (arg.IsNone() || std::holds_alternative<std::uint64_t>(arg.value)) return true;
+      reason = "expected an object reference, got " + arg.Describe();
+      return false;
+    case ArgKind::Enum:
+      if (const auto* name = std::get_if<std::string>(&arg.value)) {
+        if (!op.enumNames || op.enumNames->ValueOf(*name)) return true;
+        reason = "no value named " + *name;
+        return false;
+      }
+      return detail::ArgToLong(arg, i, reason);
+    case ArgKind::Vector2: return detail::ArgToVec2(arg, v2, reason);
+    case ArgKind::Vector3: return detail::ArgToVec3(arg, v3, reason);
+    case ArgKind::Vector4: return detail::ArgToVec4(arg, v4, reason);
+    case ArgKind::Quaternion: return detail::ArgToQuat(arg, q, reason);
+    case ArgKind::Color: return detail::ArgToColor(arg, c, reason);
+  }
+  return true;
+}
+
+bool InvokeStaticOp(std::string_view typeDotOp, const Arg& arg, std::string& reason) {
+  const std::size_t dot = typeDotOp.find('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == typeDotOp.size()) {
+    reason = "expected Type.op, got " + std::string(typeDotOp);
+    return false;
+  }
+  const std::string typeName(typeDotOp.substr(0, dot));
+  const std::string opName(typeDotOp.substr(dot + 1));
+  const TypeInfo* type = TypeRegistry::Find(typeName);
+  if (!type) {
+    reason = "no type " + typeName;
+    return false;
+  }
+  const OpInfo* info = type->FindOp(opName);
+  if (!info || !info->isStatic) {
+    reason = typeName + " has no class-level operation " + opName;
+    return false;
+  }
+  return info->invoke(nullptr, arg, reason);
+}
+
 bool ArgFromJson(const json& j, RefResolver& refs, Arg& out, std::string& reason) {
   if (j.is_null()) {
     out = Arg();
@@ -136,8 +217,13 @@ bool ArgFromJson(const json& j, RefResolver& refs, Arg& out, std::string& reason
         out = Arg(s);
       }
     }
+  } else if (j.is_array() && j.size() >= 2 && j.size() <= 4 &&
+             std::all_of(j.begin(), j.end(), [](const json& x) { return x.is_number(); })) {
+    std::vector<double> numbers;
+    for (const json& x : j) numbers.push_back(x.get<double>());
+    out = Arg(std::move(numbers));
   } else {
-    reason = "an argument is a number, true/false, a text or a reference, got " + j.dump();
+    reason = "an argument is a number, true/false, a text, a reference or a list of 2 to 4 numbers, got " + j.dump();
     return false;
   }
   return true;
@@ -484,6 +570,74 @@ bool detail::ArgToString(const Arg& a, std::string& out, std::string& reason) {
   if (a.IsNone()) return out.clear(), true;
   reason = "expected a text, got " + a.Describe();
   return false;
+}
+
+// Vectors, rotations and colours read their argument as their fields read a scene file's value,
+// so a binding accepts exactly what a field would.
+namespace {
+class NoRefs final : public RefResolver {
+ public:
+  Object* ResolvePath(const std::string& path, std::string& reason) override {
+    reason = "no reference expected, got " + path;
+    return nullptr;
+  }
+  Object* ResolveAsset(const std::string& ref, std::string& reason) override {
+    reason = "no asset expected, got " + ref;
+    return nullptr;
+  }
+};
+
+template <class T>
+bool ArgAsField(const Arg& a, T& out, const char* what, std::string& reason) {
+  json j;
+  a.ToJson(j);
+  NoRefs refs;
+  DecodeError err;
+  if (Codec<T>::Decode(out, j, refs, err)) return true;
+  reason = std::string("expected ") + what + ", got " + a.Describe();
+  return false;
+}
+
+const std::vector<double>* Numbers(const Arg& a) { return std::get_if<std::vector<double>>(&a.value); }
+}  // namespace
+
+bool detail::ArgToVec2(const Arg& a, glm::vec2& out, std::string& reason) {
+  return ArgAsField(a, out, "a vector [x, y]", reason);
+}
+
+bool detail::ArgToVec3(const Arg& a, glm::vec3& out, std::string& reason) {
+  // A flat vector [x, y] stands for [x, y, 0].
+  if (const auto* n = Numbers(a); n && n->size() == 2) {
+    glm::vec2 v;
+    if (!ArgAsField(a, v, "a vector [x, y, z] or [x, y]", reason)) return false;
+    out = glm::vec3(v, 0.f);
+    return true;
+  }
+  return ArgAsField(a, out, "a vector [x, y, z] or [x, y]", reason);
+}
+
+bool detail::ArgToVec4(const Arg& a, glm::vec4& out, std::string& reason) {
+  return ArgAsField(a, out, "a vector [x, y, z, w]", reason);
+}
+
+bool detail::ArgToQuat(const Arg& a, glm::quat& out, std::string& reason) {
+  // Four numbers are the quaternion's own components; three are Euler angles in degrees, as a
+  // scene file writes rotations.
+  if (const auto* n = Numbers(a); n && n->size() == 4) {
+    glm::vec4 q;
+    if (!ArgAsField(a, q, "a rotation [x, y, z] in degrees or a quaternion [x, y, z, w]", reason)) return false;
+    if (glm::length(q) < 1e-6f) {
+      reason = "a quaternion of length 0 is no rotation";
+      return false;
+    }
+    out = glm::normalize(glm::quat(q.w, q.x, q.y, q.z));
+    return true;
+  }
+  return ArgAsField(a, out, "a rotation [x, y, z] in degrees or a quaternion [x, y, z, w]", reason);
+}
+
+bool detail::ArgToColor(const Arg& a, Color& out, std::string& reason) {
+  return ArgAsField(a, out, "a colour [r, g, b, a] or \"#RRGGBBAA\"", reason);
 }
 
 }  // namespace campus

@@ -41,9 +41,10 @@ struct Color {
   bool operator==(const Color&) const = default;
 };
 
-/// One argument of a named operation: nothing, a boolean, a number, a text or an object.
+/// One argument of a named operation: nothing, a boolean, a number, a text, an object or a list
+/// of numbers (a vector [x, y] / [x, y, z] / [x, y, z, w], a rotation, a colour [r, g, b, a]).
 struct Arg {
-  std::variant<std::monostate, bool, long long, double, std::string, std::uint64_t> value;
+  std::variant<std::monostate, bool, long long, double, std::string, std::uint64_t, std::vector<double>> value;
   Arg() = default;
   Arg(bool b) : value(b) {}
   Arg(int i) : value(static_cast<long long>(i)) {}
@@ -52,6 +53,11 @@ struct Arg {
   Arg(double f) : value(f) {}
   Arg(const char* s) : value(std::string(s)) {}
   Arg(std::string s) : value(std::move(s)) {}
+  Arg(std::vector<double> numbers) : value(std::move(numbers)) {}
+  Arg(const glm::vec2& v) : value(std::vector<double>{v.x, v.y}) {}
+  Arg(const glm::vec3& v) : value(std::vector<double>{v.x, v.y, v.z}) {}
+  Arg(const glm::vec4& v) : value(std::vector<double>{v.x, v.y, v.z, v.w}) {}
+  Arg(const Color& c) : value(std::vector<double>{c.r, c.g, c.b, c.a}) {}
   static Arg FromObject(Object* o) {
     Arg a;
     a.value = o ? o->Id() : std::uint64_t{0};
@@ -60,6 +66,8 @@ struct Arg {
   bool IsNone() const { return value.index() == 0; }
   Object* AsObject() const;
   std::string Describe() const;
+  /// The argument as a scene file writes it (objects by their path).
+  void ToJson(json& out) const;
 };
 
 /// Where a decoded value failed: a path inside the value ("[2].target") and the reason.
@@ -103,13 +111,19 @@ struct FieldInfo {
   void* (*address)(void* owner) = nullptr;
 };
 
-/// What a named operation accepts.
-enum class ArgKind { None, Bool, Int, Float, String, Object, Enum };
+struct EnumNames;
 
-/// A reflected named operation taking no or one argument.
+/// What a named operation accepts.
+enum class ArgKind { None, Bool, Int, Float, String, Object, Enum, Vector2, Vector3, Vector4, Quaternion, Color };
+
+/// A reflected named operation taking no or one argument. A class-level (static) operation has
+/// no object: `invoke` gets null for `self`, and scenes and scenarios name it `Type.op`.
 struct OpInfo {
   std::string name;
   ArgKind argKind = ArgKind::None;
+  bool isStatic = false;
+  /// The enumeration's names (argKind Enum), for documentation.
+  const EnumNames* enumNames = nullptr;
   /// Calls the operation; false with a reason when the argument does not fit.
   bool (*invoke)(Object* self, const Arg& arg, std::string& reason) = nullptr;
 };
@@ -142,6 +156,11 @@ class TypeRegistry {
 /// Calls the named operation on an object; false with a reason if it has none or the argument
 /// does not fit.
 bool InvokeOp(Object* target, std::string_view op, const Arg& arg, std::string& reason);
+/// Whether `arg` converts to what `op` takes (without calling it); false with the reason.
+bool ArgFits(const OpInfo& op, const Arg& arg, std::string& reason);
+/// Calls the class-level operation "Type.op"; false with a reason when there is no such type or
+/// static operation, or the argument does not fit.
+bool InvokeStaticOp(std::string_view typeDotOp, const Arg& arg, std::string& reason);
 
 /// Reads an Arg from a scene-file or scenario value: null → none, "/path" → object.
 bool ArgFromJson(const json& j, RefResolver& refs, Arg& out, std::string& reason);
@@ -521,6 +540,11 @@ bool FitsWhole(long long v, const std::string& shown, std::string& reason) {
 }
 bool ArgToBool(const Arg& a, bool& out, std::string& reason);
 bool ArgToString(const Arg& a, std::string& out, std::string& reason);
+bool ArgToVec2(const Arg& a, glm::vec2& out, std::string& reason);
+bool ArgToVec3(const Arg& a, glm::vec3& out, std::string& reason);
+bool ArgToVec4(const Arg& a, glm::vec4& out, std::string& reason);
+bool ArgToQuat(const Arg& a, glm::quat& out, std::string& reason);
+bool ArgToColor(const Arg& a, Color& out, std::string& reason);
 
 template <class P>
 struct ArgConv;
@@ -559,6 +583,31 @@ template <>
 struct ArgConv<std::string> {
   static constexpr ArgKind kind = ArgKind::String;
   static bool From(const Arg& a, std::string& out, std::string& r) { return ArgToString(a, out, r); }
+};
+template <>
+struct ArgConv<glm::vec2> {
+  static constexpr ArgKind kind = ArgKind::Vector2;
+  static bool From(const Arg& a, glm::vec2& out, std::string& r) { return ArgToVec2(a, out, r); }
+};
+template <>
+struct ArgConv<glm::vec3> {
+  static constexpr ArgKind kind = ArgKind::Vector3;
+  static bool From(const Arg& a, glm::vec3& out, std::string& r) { return ArgToVec3(a, out, r); }
+};
+template <>
+struct ArgConv<glm::vec4> {
+  static constexpr ArgKind kind = ArgKind::Vector4;
+  static bool From(const Arg& a, glm::vec4& out, std::string& r) { return ArgToVec4(a, out, r); }
+};
+template <>
+struct ArgConv<glm::quat> {
+  static constexpr ArgKind kind = ArgKind::Quaternion;
+  static bool From(const Arg& a, glm::quat& out, std::string& r) { return ArgToQuat(a, out, r); }
+};
+template <>
+struct ArgConv<Color> {
+  static constexpr ArgKind kind = ArgKind::Color;
+  static bool From(const Arg& a, Color& out, std::string& r) { return ArgToColor(a, out, r); }
 };
 template <class E>
   requires NamedEnum<E>
@@ -632,6 +681,21 @@ struct FnTraits<R (C::*)(A) const> {
   using Param = std::remove_cvref_t<A>;
   static constexpr int arity = 1;
 };
+template <class R>
+struct FnTraits<R (*)()> {
+  static constexpr int arity = 0;
+};
+template <class R, class A>
+struct FnTraits<R (*)(A)> {
+  using Param = std::remove_cvref_t<A>;
+  static constexpr int arity = 1;
+};
+
+template <class P>
+const EnumNames* EnumNamesOf() {
+  if constexpr (NamedEnum<P>) return &CampusEnumNames(static_cast<P*>(nullptr));
+  else return nullptr;
+}
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------------
@@ -681,8 +745,26 @@ class TypeBuilder : public FieldListBuilder<T, TypeInfo> {
       op.argKind = ArgKind::None;
     } else {
       op.argKind = detail::ArgConv<typename Tr::Param>::kind;
+      op.enumNames = detail::EnumNamesOf<typename Tr::Param>();
     }
     op.invoke = &Invoke<F>;
+    this->info_.ops.push_back(std::move(op));
+  }
+
+  /// Adds the public static member function F (no or one parameter) as a class-level operation.
+  template <auto F>
+  void StaticOp(const char* name) {
+    using Tr = detail::FnTraits<decltype(F)>;
+    OpInfo op;
+    op.name = name;
+    op.isStatic = true;
+    if constexpr (Tr::arity == 0) {
+      op.argKind = ArgKind::None;
+    } else {
+      op.argKind = detail::ArgConv<typename Tr::Param>::kind;
+      op.enumNames = detail::EnumNamesOf<typename Tr::Param>();
+    }
+    op.invoke = &InvokeStatic<F>;
     this->info_.ops.push_back(std::move(op));
   }
 
@@ -702,6 +784,21 @@ class TypeBuilder : public FieldListBuilder<T, TypeInfo> {
       typename Tr::Param p{};
       if (!detail::ArgConv<typename Tr::Param>::From(arg, p, reason)) return false;
       (obj->*F)(p);
+      return true;
+    }
+  }
+  template <auto F>
+  static bool InvokeStatic(Object*, const Arg& arg, std::string& reason) {
+    using Tr = detail::FnTraits<decltype(F)>;
+    if constexpr (Tr::arity == 0) {
+      (void)arg;
+      (void)reason;
+      F();
+      return true;
+    } else {
+      typename Tr::Param p{};
+      if (!detail::ArgConv<typename Tr::Param>::From(arg, p, reason)) return false;
+      F(p);
       return true;
     }
   }
@@ -760,5 +857,8 @@ struct TypeRegistrar {
 #define CAMPUS_OP(name) t.template Op<&Self::name>(#name)
 /// An overloaded operation: name the exact member function type.
 #define CAMPUS_OP_AS(name, Sig) t.template Op<static_cast<Sig>(&Self::name)>(#name)
+/// A class-level (static) operation, called as `Type.op` from scenes and scenarios.
+#define CAMPUS_STATIC_OP(name) t.template StaticOp<&Self::name>(#name)
+#define CAMPUS_STATIC_OP_AS(name, Sig) t.template StaticOp<static_cast<Sig>(&Self::name)>(#name)
 
 }  // namespace campus

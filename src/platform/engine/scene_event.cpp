@@ -33,13 +33,14 @@ class RaisingScope {
 std::string ReentrantCaller() {
   const SceneCall* call = raising.empty() ? nullptr : raising.back().call;
   if (!call) return "a listener";
+  if (call->isStatic) return call->op;
   Object* target = call->target.Get();
   return (target ? detail::RefToString(target) : std::string("a destroyed object")) + "." + call->op;
 }
 
 }  // namespace
 
-void SceneEvent::Invoke() const {
+void SceneEvent::Invoke(const Arg& runtime) const {
   for (const Raising& r : raising) {
     if (r.event == this) {
       Log::Error("SceneEvent: " + ReentrantCaller() +
@@ -53,11 +54,17 @@ void SceneEvent::Invoke() const {
   std::vector<SceneCall> callsNow = calls;
   std::vector<std::function<void()>> listenersNow = listeners_;
   for (const SceneCall& c : callsNow) {
+    const Arg& arg = c.dynamic && !runtime.IsNone() ? runtime : c.arg;
+    std::string reason;
+    if (c.isStatic) {
+      scope.Calling(&c);
+      if (!InvokeStaticOp(c.op, arg, reason)) Log::Error("SceneEvent call " + c.op + " failed: " + reason);
+      continue;
+    }
     Object* target = c.target.Get();
     if (!target) continue;
     scope.Calling(&c);
-    std::string reason;
-    if (!InvokeOp(target, c.op, c.arg, reason)) Log::Error("SceneEvent call " + c.op + " failed: " + reason);
+    if (!InvokeOp(target, c.op, arg, reason)) Log::Error("SceneEvent call " + c.op + " failed: " + reason);
   }
   scope.Calling(nullptr);
   for (auto& fn : listenersNow) fn();
@@ -75,24 +82,45 @@ bool Codec<SceneEvent>::Decode(SceneEvent& v, const json& j, RefResolver& refs, 
     std::string at = "[" + std::to_string(i) + "]";
     if (!c.is_object()) return err.path = at, err.reason = "expected a call {target, op, arg}", false;
     for (auto it = c.begin(); it != c.end(); ++it)
-      if (it.key() != "target" && it.key() != "op" && it.key() != "arg")
+      if (it.key() != "target" && it.key() != "op" && it.key() != "arg" && it.key() != "dynamic")
         return err.path = at + "." + it.key(), err.reason = "unknown key of a call", false;
-    if (!c.contains("target") || !c["target"].is_string())
-      return err.path = at + ".target", err.reason = "a call needs a target \"/path:Type\"", false;
     if (!c.contains("op") || !c["op"].is_string())
       return err.path = at + ".op", err.reason = "a call needs an operation name", false;
+    if (c.contains("dynamic") && !c["dynamic"].is_boolean())
+      return err.path = at + ".dynamic", err.reason = "expected true or false, got " + c["dynamic"].dump(), false;
     SceneCall call;
     std::string reason;
-    Object* target = refs.ResolvePath(c["target"].get<std::string>(), reason);
-    if (!target) return err.path = at + ".target", err.reason = reason, false;
-    call.target = Ref<Object>(target);
     call.op = c["op"].get<std::string>();
-    const OpInfo* op = target->GetType().FindOp(call.op);
-    if (!op) return err.path = at + ".op", err.reason = target->GetType().name + " has no operation " + call.op, false;
+    call.dynamic = c.contains("dynamic") && c["dynamic"].get<bool>();
+    const OpInfo* op = nullptr;
+    if (!c.contains("target") || c["target"].is_null()) {
+      // A class-level operation: "Type.op".
+      const std::size_t dot = call.op.find('.');
+      const TypeInfo* type = dot == std::string::npos ? nullptr : TypeRegistry::Find(call.op.substr(0, dot));
+      if (!type)
+        return err.path = at + ".target",
+               err.reason = "a call needs a target \"/path:Type\" or a class-level operation \"Type.op\"", false;
+      op = type->FindOp(call.op.substr(dot + 1));
+      if (!op || !op->isStatic)
+        return err.path = at + ".op", err.reason = type->name + " has no class-level operation " + call.op.substr(dot + 1),
+               false;
+      call.isStatic = true;
+    } else {
+      if (!c["target"].is_string())
+        return err.path = at + ".target", err.reason = "a call needs a target \"/path:Type\"", false;
+      Object* target = refs.ResolvePath(c["target"].get<std::string>(), reason);
+      if (!target) return err.path = at + ".target", err.reason = reason, false;
+      call.target = Ref<Object>(target);
+      op = target->GetType().FindOp(call.op);
+      if (!op) return err.path = at + ".op", err.reason = target->GetType().name + " has no operation " + call.op, false;
+    }
     if (c.contains("arg") && !ArgFromJson(c["arg"], refs, call.arg, reason))
       return err.path = at + ".arg", err.reason = reason, false;
-    if (op->argKind == ArgKind::None && !call.arg.IsNone())
-      return err.path = at + ".arg", err.reason = call.op + " takes no argument", false;
+    if (op->argKind == ArgKind::None && (!call.arg.IsNone() || call.dynamic))
+      return err.path = at + (call.dynamic ? ".dynamic" : ".arg"), err.reason = call.op + " takes no argument", false;
+    // A stored argument the operation cannot take fails here, not when the event is raised.
+    if (!call.arg.IsNone() && !ArgFits(*op, call.arg, reason))
+      return err.path = at + ".arg", err.reason = reason, false;
     calls.push_back(std::move(call));
   }
   v.calls = std::move(calls);
@@ -103,21 +131,13 @@ void Codec<SceneEvent>::Encode(const SceneEvent& v, json& out) {
   json a = json::array();
   for (const SceneCall& c : v.calls) {
     json o = json::object();
-    Object* t = c.target.Get();
-    o["target"] = t ? json(detail::RefToString(t)) : json(nullptr);
-    o["op"] = c.op;
-    if (!c.arg.IsNone()) {
-      switch (c.arg.value.index()) {
-        case 1: o["arg"] = std::get<bool>(c.arg.value); break;
-        case 2: o["arg"] = std::get<long long>(c.arg.value); break;
-        case 3: o["arg"] = std::get<double>(c.arg.value); break;
-        case 4: o["arg"] = std::get<std::string>(c.arg.value); break;
-        default: {
-          Object* ao = c.arg.AsObject();
-          o["arg"] = ao ? json(detail::RefToString(ao)) : json(nullptr);
-        }
-      }
+    if (!c.isStatic) {
+      Object* t = c.target.Get();
+      o["target"] = t ? json(detail::RefToString(t)) : json(nullptr);
     }
+    o["op"] = c.op;
+    if (c.dynamic) o["dynamic"] = true;
+    if (!c.arg.IsNone()) c.arg.ToJson(o["arg"]);
     a.push_back(o);
   }
   out = std::move(a);

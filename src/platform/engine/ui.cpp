@@ -59,7 +59,21 @@ void Slider::SetValue(float v) {
   float clamped = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
   if (clamped == value) return;
   value = clamped;
-  onValueChanged.Invoke();
+  onValueChanged.Invoke(Arg(value));
+}
+
+CAMPUS_DEFINE_TYPE(Toggle) {
+  CAMPUS_FIELD(isOn);
+  CAMPUS_FIELD(interactable);
+  CAMPUS_FIELD(onValueChanged);
+  CAMPUS_OP(SetIsOn);
+  CAMPUS_OP(Flip);
+}
+
+void Toggle::SetIsOn(bool on) {
+  if (on == isOn) return;
+  isOn = on;
+  onValueChanged.Invoke(Arg(isOn));
 }
 
 }  // namespace campus

@@ -57,10 +57,26 @@ class Slider final : public Component {
   float minValue = 0;
   float maxValue = 1;
   bool interactable = true;
+  /// Raised with the new value (for its dynamic calls).
   SceneEvent onValueChanged;
   /// Sets the value (clamped to the range) and fires onValueChanged when it changed.
   void SetValue(float v);
   float normalizedValue() const { return maxValue > minValue ? (value - minValue) / (maxValue - minValue) : 0; }
+};
+
+/// An on/off switch of the UI.
+class Toggle final : public Component {
+  CAMPUS_TYPE(Toggle, Component)
+
+ public:
+  bool isOn = false;
+  bool interactable = true;
+  /// Raised with the new state (for its dynamic calls).
+  SceneEvent onValueChanged;
+  /// Switches on or off and fires onValueChanged when it changed.
+  void SetIsOn(bool on);
+  /// A tap by the user: switches to the other state.
+  void Flip() { SetIsOn(!isOn); }
 };
 
 /// The layout rectangle of a UI node.

@@ -22,6 +22,7 @@ CAMPUS_DEFINE_TYPE(ColorPicker) {
   CAMPUS_FIELD(hue);
   CAMPUS_FIELD(saturation);
   CAMPUS_FIELD(value);
+  CAMPUS_OP(SetColor);
   CAMPUS_OP(SetHex);
   CAMPUS_OP(SetHue);
   CAMPUS_OP(SetSaturation);

@@ -26,6 +26,10 @@ CAMPUS_DEFINE_TYPE(KeyboardKeys) {
   CAMPUS_OP(Press);
   CAMPUS_OP(Release);
   CAMPUS_OP(Tap);
+  // The class-level key states themselves, without a node to call through.
+  t.StaticOp<&KeyboardInput::PressKey>("PressKey");
+  t.StaticOp<&KeyboardInput::ReleaseKey>("ReleaseKey");
+  t.StaticOp<&KeyboardInput::TapKey>("TapKey");
 }
 
 void JoystickStick::SetX(float x) {

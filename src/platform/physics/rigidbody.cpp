@@ -15,6 +15,7 @@ CAMPUS_DEFINE_TYPE(Rigidbody) {
   CAMPUS_FIELD(freezeRotation);
   CAMPUS_FIELD(velocity);
   CAMPUS_FIELD(angularVelocity);
+  CAMPUS_OP_AS(AddForce, void (Rigidbody::*)(const glm::vec3&));
 }
 
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {

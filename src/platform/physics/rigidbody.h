@@ -32,7 +32,9 @@ class Rigidbody : public Component {
   glm::vec3 angularVelocity{0.f};
 
   /// Pushes the body at the next step; kinematic bodies ignore it.
-  void AddForce(const glm::vec3& force, ForceMode mode = ForceMode::Force);
+  void AddForce(const glm::vec3& force, ForceMode mode);
+  /// The same as a force (bindable from scenes: `AddForce([x, y, z])`).
+  void AddForce(const glm::vec3& force) { AddForce(force, ForceMode::Force); }
 
   void Enabled() override;
   void Disabled() override;

@@ -13,6 +13,7 @@ CAMPUS_DEFINE_TYPE(Rigidbody2D) {
   CAMPUS_FIELD(freezeRotation);
   CAMPUS_FIELD(velocity);
   CAMPUS_FIELD(angularVelocity);
+  CAMPUS_OP_AS(AddForce, void (Rigidbody2D::*)(const glm::vec2&));
 }
 
 void Rigidbody2D::AddForce(const glm::vec2& force, ForceMode2D mode) {

@@ -35,7 +35,9 @@ class Rigidbody2D : public Component {
   float angularVelocity = 0.f;
 
   /// Pushes the body at the next step; only dynamic bodies respond.
-  void AddForce(const glm::vec2& force, ForceMode2D mode = ForceMode2D::Force);
+  void AddForce(const glm::vec2& force, ForceMode2D mode);
+  /// The same as a force (bindable from scenes: `AddForce([x, y])`).
+  void AddForce(const glm::vec2& force) { AddForce(force, ForceMode2D::Force); }
 
   void Enabled() override;
   void Disabled() override;

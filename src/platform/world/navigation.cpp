@@ -23,6 +23,8 @@ CAMPUS_DEFINE_TYPE(NavAgent) {
   CAMPUS_FIELD(stoppingDistance);
   CAMPUS_FIELD(updateRotation);
   CAMPUS_FIELD(avoidOthers);
+  CAMPUS_OP(SetDestination);
+  CAMPUS_OP(Warp);
   CAMPUS_OP(ResetPath);
   CAMPUS_OP(hasPath);
   CAMPUS_OP(pathPending);

@@ -16,6 +16,7 @@ CAMPUS_DEFINE_TYPE_AS(MiniCounter, MiniCounter) {
   CAMPUS_OP(Increment);
   CAMPUS_OP(Add);
   CAMPUS_OP(ResetCount);
+  CAMPUS_STATIC_OP(Note);
 }
 
 CAMPUS_DEFINE_TYPE_AS(MiniTicker, MiniTicker) {
@@ -57,6 +58,8 @@ void MiniCounter::Created() {
 }
 
 void MiniCounter::Increment() { Add(1); }
+
+void MiniCounter::Note(const std::string& text) { Log::Info("MiniCounter: note " + text); }
 
 void MiniCounter::Add(int amount) {
   count += amount;

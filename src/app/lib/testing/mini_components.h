@@ -26,6 +26,8 @@ class MiniCounter final : public Component {
   void Increment();
   void Add(int amount);
   void ResetCount();
+  /// A class-level operation: logs "MiniCounter: note TEXT".
+  static void Note(const std::string& text);
 
   void Created() override;
 
