@@ -159,6 +159,12 @@ PlayOutcome PlaySession::Run(const std::string& text, bool typed) {
       if (lines.empty() && e->time.unscaledTime > startedAt) lines.push_back("(nothing new)");
     }
   }
+  if (Engine* e = runner_.engine(); e && e->Store().saving() != saving_) {
+    // Told once when saving stops working and once when it works again, not at every write.
+    saving_ = e->Store().saving();
+    lines.push_back(saving_ ? "progress is being saved again"
+                            : "progress could not be saved: " + e->Store().saveFailure());
+  }
   if (!loadFailure_.empty()) {
     lines.push_back("a scene failed to load: " + loadFailure_);
     loadFailure_.clear();

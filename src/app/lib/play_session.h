@@ -113,6 +113,7 @@ class PlaySession {
   std::vector<std::string> events_;  // what the frames showed, in order
   std::string loadFailure_;
   int lineNo_ = 0;
+  bool saving_ = true;  // whether saving worked after the last command, as the player was told
 };
 
 }  // namespace campus::app

@@ -13,6 +13,7 @@ void KeyValueStore::ReportError(const std::string& message) const {
 }
 
 void KeyValueStore::ReportSaveOutcome(bool saved, const std::string& reason) {
+  saveFailure_ = saved ? std::string() : reason;
   if (saved == saving_) return;
   saving_ = saved;
   if (saveStatusHandler_) saveStatusHandler_(saved ? std::nullopt : std::optional<std::string>(reason));

@@ -59,8 +59,9 @@ class KeyValueStore {
   // Without a handler, failures go to standard error.
   void SetErrorHandler(StoreErrorHandler handler) { errorHandler_ = std::move(handler); }
   void SetSaveStatusHandler(SaveStatusHandler handler) { saveStatusHandler_ = std::move(handler); }
-  // Whether the last attempt to save worked (true before any attempt).
+  // Whether the last attempt to save worked (true before any attempt), and why it did not.
   bool saving() const { return saving_; }
+  const std::string& saveFailure() const { return saveFailure_; }
 
  protected:
   void ReportError(const std::string& message) const;
@@ -71,6 +72,7 @@ class KeyValueStore {
   StoreErrorHandler errorHandler_;
   SaveStatusHandler saveStatusHandler_;
   bool saving_ = true;
+  std::string saveFailure_;
 };
 
 // A batch of the store for as long as the scope lives (see KeyValueStore::BeginBatch): the writes

@@ -1,6 +1,7 @@
 // Opening the store file: checking that it is a healthy store of ours, moving a damaged one aside
 // and falling back to memory when the file cannot be used.
 
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <ctime>
@@ -30,7 +31,11 @@ struct Checked {
   std::string reason;
   SqliteDb db;            // open; ready for use when Usable, readable when readOnly
   bool readOnly = false;  // an Unavailable store whose contents can still be read
+  int rc = SQLITE_OK;     // the SQLite result that made it Unavailable, when one did
 };
+
+// How a file is opened: to use it, or only to read what it holds.
+enum class Access { ReadWrite, ReadOnly, Immutable };
 
 Verdict VerdictOf(int rc) {
   const int primary = rc & 0xff;
@@ -89,16 +94,39 @@ Checked Fail(Checked checked, Verdict verdict, std::string reason) {
 
 // Opens the file and decides whether it is a store of ours (or a new, empty file), without
 // writing to it until it is known to be one. A Usable result is in WAL mode with full syncs.
-Checked Check(const std::filesystem::path& file) {
+// A file: URI naming the file, every byte outside the unreserved ones percent-encoded.
+std::string FileUri(const std::filesystem::path& file, const char* query) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : std::filesystem::absolute(file).string()) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri + query;
+}
+
+Checked Check(const std::filesystem::path& file, Access access = Access::ReadWrite) {
   Checked checked;
   // This SQLite takes names starting with "file:" as URIs; a relative file of that name is a file.
   std::string name = file.string();
   if (name.starts_with("file:")) name = "./" + name;
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE;
+  if (access == Access::ReadOnly) flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_EXRESCODE;
+  if (access == Access::Immutable) {
+    // Without a write-ahead log beside it that could be read, the file alone is the store (a
+    // store closed cleanly has folded its log into the file).
+    name = FileUri(file, "?immutable=1");
+    flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_EXRESCODE;
+  }
   sqlite3* raw = nullptr;
-  int rc =
-      sqlite3_open_v2(name.c_str(), &raw,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE, nullptr);
+  int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
   checked.db.reset(raw);
+  checked.rc = rc;
   if (rc != SQLITE_OK) {
     std::string reason = raw ? ReasonOf(raw, rc) : "out of memory";
     checked.db.reset();
@@ -113,6 +141,7 @@ Checked Check(const std::filesystem::path& file) {
   // 1. Every page must be sound: this reads the whole file, so a truncated or foreign file
   //    fails here.
   Rows integrity = Query(db, "PRAGMA integrity_check(1)");
+  checked.rc = integrity.rc;
   if (integrity.rc != SQLITE_OK) {
     return Fail(std::move(checked), VerdictOf(integrity.rc), ReasonOf(db, integrity.rc));
   }
@@ -157,6 +186,10 @@ Checked Check(const std::filesystem::path& file) {
   }
 
   // 3. Only now may the file be written to.
+  if (access != Access::ReadWrite) {
+    checked.readOnly = !fresh;
+    return Fail(std::move(checked), Verdict::Unavailable, "opened to read only");
+  }
   if (sqlite3_db_readonly(db, "main") == 1) {
     checked.readOnly = !fresh;
     return Fail(std::move(checked), Verdict::Unavailable, "it is read-only");
@@ -165,6 +198,7 @@ Checked Check(const std::filesystem::path& file) {
   if (journal.rc == SQLITE_OK) {
     journal.rc = sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
   }
+  checked.rc = journal.rc;
   if (journal.rc != SQLITE_OK) {
     return Fail(std::move(checked), VerdictOf(journal.rc), ReasonOf(db, journal.rc));
   }
@@ -279,10 +313,22 @@ StoreOpenResult OpenFileStore(const std::filesystem::path& file) {
   switch (checked.verdict) {
     case Verdict::Usable:
       return Ready(std::move(checked), file, {});
-    case Verdict::Unavailable:
+    case Verdict::Unavailable: {
       if (checked.readOnly) return CopiedIntoMemory(std::move(checked), file);
+      // A file that cannot be opened for writing (a read-only folder, where SQLite cannot make
+      // the write-ahead log beside it) may still be read: the progress is loaded, not saved.
+      const int primary = checked.rc & 0xff;
+      if (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY) {
+        for (Access access : {Access::ReadOnly, Access::Immutable}) {
+          Checked readable = Check(file, access);
+          if (!readable.readOnly) continue;
+          readable.reason = checked.reason;
+          return CopiedIntoMemory(std::move(readable), file);
+        }
+      }
       return InMemory("cannot use store file " + file.string() + " (" + checked.reason + ")" +
                       kNotSaved);
+    }
     case Verdict::Damaged:
       break;
   }

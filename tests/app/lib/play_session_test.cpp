@@ -11,6 +11,7 @@
 
 #include "app/lib/game_readings.h"
 #include "app/lib/player_lookup.h"
+#include "platform/store/store_test_support.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 #include "platform/physics/colliders.h"
@@ -63,6 +64,30 @@ TEST_F(SessionTest, PressesButtonsByTheirLabel) {
   EXPECT_EQ(Do("press screen/add"),
             "  Screen: Mini game · Count: 3  [Add button] [Locked button (greyed out)] [Link button] [Pause button]\n");
   EXPECT_EQ(Text("/Canvas/CountLabel"), "Count: 3");
+}
+
+TEST_F(SessionTest, SaysOnceWhenProgressCannotBeSavedAndOnceWhenItIsSavedAgain) {
+  store_test::ScratchDir dir;
+  RunnerOptions options;
+  options.game = "tests/games/mini";
+  options.dataDir = dir.path();
+  options.storeFile = dir / "store.sqlite3";
+  session = std::make_unique<PlaySession>(options, out);
+  std::string error;
+  ASSERT_TRUE(session->Start(error)) << error;
+  Do("wait 0.6");
+  const std::string failed = "  progress could not be saved: database is locked\n";
+  const std::string again = "  progress is being saved again\n";
+  EXPECT_THAT(Do("press add"), AllOf(Not(HasSubstr(failed)), Not(HasSubstr(again))));
+  {
+    store_test::RawConnection other(dir / "store.sqlite3");
+    other.Run("BEGIN EXCLUSIVE");  // another program holds the file
+    EXPECT_THAT(Do("press add"), HasSubstr(failed));
+    EXPECT_THAT(Do("press add"), Not(HasSubstr(failed)));
+    other.Run("ROLLBACK");
+  }
+  EXPECT_THAT(Do("press add"), HasSubstr(again));
+  EXPECT_THAT(Do("press add"), Not(HasSubstr(again)));
 }
 
 struct RefusalCase {

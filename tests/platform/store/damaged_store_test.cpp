@@ -298,4 +298,38 @@ TEST(ReadOnlyStoreTest, ItsContentsAreLoadedIntoMemory) {
 }
 
 }  // namespace
+TEST(ReadOnlyStoreTest, AStoreInAReadOnlyFolderIsLoadedIntoMemory) {
+  store_test::ScratchDir dir;
+  const std::filesystem::path folder = dir / "data";
+  const std::filesystem::path file = folder / "store.db";
+  {
+    StoreOpenResult opened = OpenFileStore(file);
+    ASSERT_EQ(opened.error, "");
+    for (const store_test::Entry& entry : store_test::EdgeEntries()) {
+      store_test::Put(*opened.store, entry);
+    }
+  }
+  const std::string original = ReadBytes(file);
+  if (geteuid() != 0) {
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  }
+  ImmutableFile immutable(folder);
+  if (geteuid() == 0 && !immutable.set())
+    GTEST_SKIP() << "needs chattr +i to make a folder read-only as root";
+
+  StoreOpenResult opened = OpenFileStore(file);
+  EXPECT_TRUE(Contains(opened.error, "cannot use store file " + file.string() + " (")) << opened.error;
+  EXPECT_TRUE(Contains(opened.error, "loaded into an in-memory store, changes will not be saved"))
+      << opened.error;
+  for (const store_test::Entry& entry : store_test::EdgeEntries()) {
+    store_test::ExpectHolds(*opened.store, entry);
+  }
+  opened.store->SetInt("CASH", 1);
+  EXPECT_EQ(opened.store->GetInt("CASH"), 1);
+  opened.store.reset();
+  EXPECT_EQ(ReadBytes(file), original);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+  if (geteuid() != 0) std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+}
+
 }  // namespace campus
