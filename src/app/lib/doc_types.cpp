@@ -58,7 +58,12 @@ std::string TypeTable(const TypeInfo& t) {
   auto ops = t.AllOps();
   if (!ops.empty()) {
     std::vector<std::string> names;
-    for (const OpInfo* o : ops) names.push_back("`" + o->name + "(" + ArgKindName(o->argKind) + ")`");
+    for (const OpInfo* o : ops) {
+      std::string kind = ArgKindName(o->argKind);
+      if (o->enumNames) kind = detail::EnumKindName(*o->enumNames);
+      names.push_back(o->isStatic ? "`" + t.name + "." + o->name + "(" + kind + ")` (class-level)"
+                                  : "`" + o->name + "(" + kind + ")`");
+    }
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     md += "Operations: ";

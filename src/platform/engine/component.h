@@ -155,6 +155,11 @@ T* SceneNode::GetComponentInParent(bool includeInactive) const {
 // Reference decoding (needs the node and component types complete)
 
 template <class T>
+std::string Codec<Ref<T>>::Name() {
+  return "reference to " + T::StaticType().name;
+}
+
+template <class T>
 bool Codec<Ref<T>>::Decode(Ref<T>& v, const json& j, RefResolver& refs, DecodeError& err) {
   if (detail::IsNull(j)) {
     v.Reset();

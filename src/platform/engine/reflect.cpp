@@ -332,6 +332,12 @@ bool detail::DecodeNumber(const json& j, double& out, DecodeError& err) {
   return true;
 }
 
+std::string detail::EnumKindName(const EnumNames& names) {
+  std::string out = "enum (";
+  for (std::size_t i = 0; i < names.entries.size(); ++i) out += (i ? ", " : "") + names.entries[i].first;
+  return out + ")";
+}
+
 bool detail::DecodeEnumValue(const EnumNames& names, const json& j, long long& out, DecodeError& err) {
   if (j.is_number_integer()) {
     out = j.get<long long>();

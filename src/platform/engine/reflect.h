@@ -287,6 +287,7 @@ struct WholeNumber {
 bool DecodeWhole(const json& j, long long lo, unsigned long long hi, WholeNumber& out, DecodeError& err);
 bool DecodeNumber(const json& j, double& out, DecodeError& err);
 bool DecodeEnumValue(const EnumNames& names, const json& j, long long& out, DecodeError& err);
+std::string EnumKindName(const EnumNames& names);
 void EncodeEnumValue(const EnumNames& names, long long v, json& out);
 }  // namespace detail
 
@@ -384,7 +385,8 @@ struct Codec<std::string> : PlainClone<std::string> {
 
 template <class E>
 struct Codec<E, std::enable_if_t<NamedEnum<E>>> : PlainClone<E> {
-  static std::string Name() { return "enum"; }
+  /// "enum (A, B, C)": the values' names.
+  static std::string Name() { return detail::EnumKindName(CampusEnumNames(static_cast<E*>(nullptr))); }
   static bool Decode(E& v, const json& j, RefResolver&, DecodeError& err) {
     long long n;
     if (!detail::DecodeEnumValue(CampusEnumNames(static_cast<E*>(nullptr)), j, n, err)) return false;
@@ -438,7 +440,8 @@ void EncodeRef(Object* o, json& out);
 
 template <class T>
 struct Codec<Ref<T>> {
-  static std::string Name() { return "reference"; }
+  /// "reference to TYPE", the type the reference must name (defined with Decode).
+  static std::string Name();
   static bool Decode(Ref<T>& v, const json& j, RefResolver& refs, DecodeError& err);
   static void Encode(const Ref<T>& v, json& out) { detail::EncodeRef(v.Get(), out); }
   static void Clone(Ref<T>& dst, const Ref<T>& src, const RemapFn& remap) {

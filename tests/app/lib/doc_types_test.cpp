@@ -39,6 +39,23 @@ TEST(DocTypes, TablesListFieldsKindsDefaultsAndOperations) {
   EXPECT_GT(md.find("### `MiniCounter`"), md.find("## Test-only component types"));
 }
 
+TEST(DocTypes, TablesNameReferenceTargetsEnumValuesAndClassLevelOperations) {
+  const std::string md = ComponentTablesMarkdown();
+  for (const char* row : {
+           "| `pathArea` | reference to WaypointArea | `null` |",
+           "| `currentTarget` | reference to SceneNode | `null` |",
+           "| `currentState` | enum (Idle, PatrolSubPoints, PatrolWaypoints, Chase) | `\"Idle\"` |",
+           "| `targets` | array of reference to SceneNode | `[]` |",
+       })
+    EXPECT_THAT(md, ::testing::HasSubstr(row));
+  EXPECT_THAT(md, ::testing::HasSubstr("`MiniCounter.Note(text)` (class-level)"));
+  EXPECT_THAT(md, ::testing::HasSubstr("`SetDestination(vector3)`"));
+  EXPECT_THAT(md, ::testing::HasSubstr("`SetColor(color)`"));
+  // No field is documented as a bare reference or enum any more.
+  EXPECT_THAT(md, ::testing::Not(::testing::HasSubstr("| reference |")));
+  EXPECT_THAT(md, ::testing::Not(::testing::HasSubstr("| enum |")));
+}
+
 TEST(DocTypes, ReplacesOnlyBetweenTheMarkers) {
   const std::string doc = std::string("intro\n") + kGeneratedBegin + "\nold\n" + kGeneratedEnd + "\noutro\n";
   std::string out;
