@@ -1,8 +1,5 @@
 #include "game/story/story_records.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -11,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/engine/atomic_file.h"
 #include "platform/nrbf/reader.h"
 #include "platform/nrbf/value.h"
 #include "platform/nrbf/writer.h"
@@ -283,36 +281,7 @@ nrbf::Status writeStoryFile(const std::filesystem::path& path, const StoryArray&
   if (!bytes) return bytes.error();
   const std::vector<std::uint8_t>& data = bytes.value();
 
-  std::filesystem::path temporary = path;
-  temporary += ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return Error{0, systemError("cannot create", temporary)};
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      Error error{done, systemError("cannot write", temporary)};
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      return error;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  const bool synced = ::fsync(fd) == 0;
-  const int syncErrno = errno;
-  const bool closed = ::close(fd) == 0;
-  if (!synced || !closed) {
-    if (!synced) errno = syncErrno;
-    Error error{done, systemError("cannot write", temporary)};
-    ::unlink(temporary.c_str());
-    return error;
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    Error error{0, systemError("cannot replace", path)};
-    ::unlink(temporary.c_str());
-    return error;
-  }
+  if (auto failed = WriteFileAtomically(path, data)) return Error{failed->written, failed->reason};
   return {};
 }
 
