@@ -1,5 +1,5 @@
-# campus_module(NAME DIR DEPS ...): an object library of src/DIR/**/*.cpp, plus the unit-test
-# program of tests/DIR/*.cpp when there is one.
+# campus_module(NAME DIR [TEST_ONLY] DEPS ...): an object library of src/DIR/**/*.cpp, plus the
+# unit-test program of tests/DIR/*.cpp when there is one.
 #
 # Layering is enforced by the include path: every module gets its own include root under the
 # build folder holding only src/DIR (as a link), and sees the roots of exactly the modules its
@@ -14,7 +14,7 @@ set(CAMPUS_ALL_MODULES "" CACHE INTERNAL "")
 set(CAMPUS_LAYERING_TABLE "" CACHE INTERNAL "")
 
 function(campus_module name dir)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "TEST_ONLY" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp)
   if(NOT srcs)
     message(FATAL_ERROR "campus_module(${name}): src/${dir} has no sources")
@@ -30,7 +30,11 @@ function(campus_module name dir)
   add_library(${name} OBJECT ${srcs})
   target_include_directories(${name} PUBLIC ${root})
   target_link_libraries(${name} PUBLIC ${M_DEPS})
-  set(CAMPUS_ALL_MODULES "${CAMPUS_ALL_MODULES};${name}" CACHE INTERNAL "")
+  # A TEST_ONLY module is linked only where the build says so (test programs), never by
+  # campus_link_all_game.
+  if(NOT M_TEST_ONLY)
+    set(CAMPUS_ALL_MODULES "${CAMPUS_ALL_MODULES};${name}" CACHE INTERNAL "")
+  endif()
 
   # Allowed include folders: the module's own and those of every module it depends on.
   set(allowed ${dir})

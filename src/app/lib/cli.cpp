@@ -106,7 +106,7 @@ int RunDump(const std::string& game, const std::string& at, double afterSeconds,
 }
 
 int RunDocTypes(const std::string& writeFile, const std::string& checkFile, std::ostream& out, std::ostream& err) {
-  const std::string tables = ComponentTablesMarkdown();
+  std::string tables = ComponentTablesMarkdown();
   const std::string file = !writeFile.empty() ? writeFile : checkFile;
   if (file.empty()) {
     out << tables;
@@ -117,6 +117,8 @@ int RunDocTypes(const std::string& writeFile, const std::string& checkFile, std:
     err << "campus doc-types: cannot read " << file << "\n";
     return 2;
   }
+  // A build without the test game's types keeps that section of the file as it stands.
+  if (!HasTestOnlyTypes()) tables += TestOnlySectionOf(doc);
   if (!ReplaceGeneratedSection(doc, tables, updated)) {
     err << "campus doc-types: " << file << " lacks the markers " << kGeneratedBegin << " / " << kGeneratedEnd << "\n";
     return 2;

@@ -5,12 +5,18 @@
 #include <nlohmann/json.hpp>
 
 #include "app/lib/json_text.h"
-#include "app/lib/testing/mini_components.h"
 #include "platform/engine/engine.h"
 
 namespace campus::app {
 
 namespace {
+
+constexpr const char* kTestOnlyHeading = "## Test-only component types (tests/games/mini)";
+
+std::vector<std::string>& TestOnlyNames() {
+  static std::vector<std::string> names;
+  return names;
+}
 
 std::string Cell(std::string s) {
   std::string out;
@@ -79,15 +85,34 @@ std::string ComponentTablesMarkdown() {
   // Component constructors may reach for the current engine.
   std::unique_ptr<Engine> own;
   if (!Engine::HasCurrent()) own = std::make_unique<Engine>();
-  const auto& testOnly = mini::TestOnlyTypeNames();
+  const auto& testOnly = TestOnlyNames();
   std::string main, tests;
   for (const TypeInfo* t : TypeRegistry::All()) {
     if (!t->factory) continue;
     const bool isTest = std::find(testOnly.begin(), testOnly.end(), t->name) != testOnly.end();
     (isTest ? tests : main) += TypeTable(*t);
   }
-  return "## Component types\n\n" + main + "## Test-only component types (tests/games/mini)\n\n" +
-         "These exist in every build so the runner's own scenarios can use them; games do not.\n\n" + tests;
+  std::string md = "## Component types\n\n" + main;
+  if (HasTestOnlyTypes())
+    md += std::string(kTestOnlyHeading) + "\n\n" +
+          "These exist only in test builds (the unit tests and campus-test, which the runner's own "
+          "scenarios use); games do not.\n\n" + tests;
+  return md;
+}
+
+void MarkTestOnlyTypes(std::vector<std::string> names) {
+  for (std::string& n : names) TestOnlyNames().push_back(std::move(n));
+}
+
+bool HasTestOnlyTypes() { return !TestOnlyNames().empty(); }
+
+std::string TestOnlySectionOf(const std::string& doc) {
+  const std::size_t begin = doc.find(kGeneratedBegin);
+  if (begin == std::string::npos) return "";
+  const std::size_t heading = doc.find(kTestOnlyHeading, begin);
+  const std::size_t end = doc.find(kGeneratedEnd, begin);
+  if (heading == std::string::npos || end == std::string::npos || heading > end) return "";
+  return doc.substr(heading, end - heading);
 }
 
 bool ReplaceGeneratedSection(const std::string& doc, const std::string& tables, std::string& out) {

@@ -64,5 +64,15 @@ TEST(DocTypes, ReplacesOnlyBetweenTheMarkers) {
   EXPECT_FALSE(ReplaceGeneratedSection("no markers", "x", out));
 }
 
+TEST(DocTypes, ABuildWithoutTheTestGameKeepsItsSection) {
+  const std::string section = "## Test-only component types (tests/games/mini)\n\nkept\n";
+  const std::string doc = std::string("intro\n") + kGeneratedBegin + "\n\n## Component types\n\nold\n" + section +
+                          kGeneratedEnd + "\n";
+  EXPECT_EQ(TestOnlySectionOf(doc), section);
+  EXPECT_EQ(TestOnlySectionOf(std::string(kGeneratedBegin) + "\nno section\n" + kGeneratedEnd), "");
+  EXPECT_EQ(TestOnlySectionOf(section + kGeneratedBegin + "\n" + kGeneratedEnd), "");  // outside the markers
+  EXPECT_TRUE(HasTestOnlyTypes());  // this test program links them
+}
+
 }  // namespace
 }  // namespace campus::app

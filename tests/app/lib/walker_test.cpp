@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "app/lib/testing/mini_components.h"
+#include "app/testing/mini_components.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/packages/melee_input.h"

@@ -1,7 +1,8 @@
 #pragma once
 // Small components of the test game tests/games/mini: a counter bound to a button, a timer, a
 // device/store/scene panel and a trigger probe. They exist so scenario tests can exercise the
-// runner without the real game; the `campus` binary knows them because this library is linked.
+// runner without the real game. Only test programs and campus-test (the scenario tests' build of
+// the command) link them; the shipped `campus` does not know them.
 
 #include <string>
 #include <vector>
@@ -87,8 +88,5 @@ class MiniTriggerProbe final : public Component {
   void TriggerEntered(Collider& other) override;
   void TriggerExited(Collider& other) override;
 };
-
-/// Names of the component types above, which the component reference lists apart.
-const std::vector<std::string>& TestOnlyTypeNames();
 
 }  // namespace campus::mini

@@ -1,5 +1,6 @@
-#include "app/lib/testing/mini_components.h"
+#include "app/testing/mini_components.h"
 
+#include "app/lib/doc_types.h"
 #include "platform/engine/engine.h"
 
 #if __has_include("platform/packages/analytics_sdk.h")
@@ -42,10 +43,9 @@ CAMPUS_DEFINE_TYPE_AS(MiniDevice, MiniDevice) {
 
 CAMPUS_DEFINE_TYPE_AS(MiniTriggerProbe, MiniTriggerProbe) { CAMPUS_FIELD(inside); }
 
-const std::vector<std::string>& TestOnlyTypeNames() {
-  static const std::vector<std::string> names = {"MiniCounter", "MiniDevice", "MiniTicker", "MiniTriggerProbe"};
-  return names;
-}
+// The component reference lists these apart, as the test game's own.
+const bool testOnlyTypesMarked =
+    (app::MarkTestOnlyTypes({"MiniCounter", "MiniDevice", "MiniTicker", "MiniTriggerProbe"}), true);
 
 // --- MiniCounter
 
