@@ -85,24 +85,24 @@ void gameController::Created() {
   // A pass left on its complete panel (the game went back to the menu, or quit) counts as
   // continued before the current mission is read.
   playerPrefz::resumePassedMission();
-  // 1. A current mission of 0 or below becomes 1 before anything reads it.
+  // A current mission of 0 or below becomes 1 before anything reads it.
   if (playerPrefz::getCurrentLevel(MODE_LEVELS) <= 0) playerPrefz::setCurrentLevel(MODE_LEVELS, 1);
-  // 2. Singleton: a duplicate removes itself and does nothing more.
+  // Singleton: a duplicate removes itself and does nothing more.
   if (instance.get()) {
     campus::engine().Destroy(node());
     return;
   }
   instance = Ref<gameController>(this);
-  // 3.
+  // A fresh level: not over, no kills counted yet.
   all_static_zero();
-  // 4.
+  // The stored mission.
   currentLevel = playerPrefz::getCurrentLevel(MODE_LEVELS);
-  // 5. Missions run 1 to 15; the wrap of a sixteenth is written to the store.
+  // Missions run 1 to 15; the wrap of a sixteenth is written to the store.
   if (currentLevel > lastMission) {
     playerPrefz::setCurrentLevel(MODE_LEVELS, 1);
     currentLevel = playerPrefz::getCurrentLevel(MODE_LEVELS);
   }
-  // 6.
+  // The level's time limit from the level data.
   primeTimer();
 }
 

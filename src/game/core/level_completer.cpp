@@ -69,14 +69,14 @@ std::vector<campus::Ref<SceneNode>> childrenOf(const SceneNode& n) {
 void level_completer::Created() { registerFirst(instance, this); }
 
 void level_completer::Started() {
-  // 1.
+  // The stored mission.
   current = playerPrefz::getCurrentLevel(1);
-  // 2. Only the current level's child is active.
+  // Only the current level's child is active.
   SceneNode& self = gameObject();
   const auto children = childrenOf(self);
   for (std::size_t i = 0; i < children.size(); ++i)
     if (SceneNode* child = children[i].Get()) child->SetActive(static_cast<int>(i) + 1 == current);
-  // 3.-5. How many must fall; other goal kinds keep the initial target, so kills never finish them.
+  // How many must fall; other goal kinds keep the initial target, so kills never finish them.
   if (current < 1 || current > static_cast<int>(levels.size())) return;
   const POSS& goal = levels[static_cast<std::size_t>(current - 1)];
   if (goal.bool_ == booleans_::enemyCount) {

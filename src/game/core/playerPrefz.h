@@ -78,8 +78,9 @@ class playerPrefz {
   static int saturatingAdd(int a, long long b);
 };
 
-/// The other keys of the progress table, for the Parts that own them, and how indexed keys are
-/// formed: the prefix immediately followed by the decimal index ("GUNS" + 0 = "GUNS0").
+/// The other keys of the progress table, for the game code that reads and writes them (missions,
+/// pause menu, weapons, daily bonus, customization, profile), and how indexed keys are formed:
+/// the prefix immediately followed by the decimal index ("GUNS" + 0 = "GUNS0").
 struct progressKeys {
   static constexpr const char* itemsPurchased = "ITEMSPurc";      // + i, ownership flag
   static constexpr const char* weaponsPurchased = "WEAPONSPurc";  // + i, ownership flag

@@ -107,11 +107,11 @@ void mainMenu::refreshSwitches() {
     if (auto* image = I_Music.Get()) musicPicture_ = image->sprite;
     if (auto* image = I_Sound.Get()) soundPicture_ = image->sprite;
   }
-  // 1.
+  // The music switch shows and sets the stored music choice.
   const bool musicOn = statics_::music;
   if (auto* image = I_Music.Get()) image->sprite = musicOn ? musicPicture_ : S_MusicOff;
   SetMusic(musicOn ? levelOn : levelOff);
-  // 2.
+  // The sound switch likewise for sound effects.
   const bool soundOn = statics_::sound;
   if (auto* image = I_Sound.Get()) image->sprite = soundOn ? soundPicture_ : S_SoundOff;
   SetFX(soundOn ? levelOn : levelOff);
@@ -119,19 +119,19 @@ void mainMenu::refreshSwitches() {
 }
 
 void mainMenu::playButton() {
-  // 1. The whole menu goes.
+  // The whole menu goes.
   if (SceneNode* menu = node()->parent()) menu->SetActive(false);
-  // 2.
+  // A later reload of the scene skips the menu.
   statics_::bd_mainMenuFirst = false;
-  // 3.
+  // The gameplay objects come on.
   setActive(gameplayObjects, true);
-  // 4. The flow switches on the world and sets playGameBoolz; the character bridge hides the
+  // The flow switches on the world and sets playGameBoolz; the character bridge hides the
   // loading panel once the player is placed.
   if (mainSceneFlow* flow = mainSceneFlow::instance->Get()) {
     flow->closeLoadingPanel(true);
     flow->startProcedure();
   }
-  // 5.-7.
+  // An interstitial ad, the analytics event, and the cross-promotion icons hidden.
   interstitial("MainMenu");
   logEvent("play_btn_click");
   hideIcons();

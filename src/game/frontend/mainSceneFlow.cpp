@@ -46,15 +46,15 @@ CAMPUS_DEFINE_TYPE(mainSceneFlow) {
 }
 
 void mainSceneFlow::Created() {
-  // 1.
+  // The environment comes on.
   if (SceneNode* env = environment.Get()) env->SetActive(true);
-  // 2.
+  // Time runs again (a pause before the reload may have stopped it).
   campus::engine().SetTimeScale(1);
-  // 3.
+  // This flow becomes the one others reach.
   instance = Ref<mainSceneFlow>(this);
-  // 4.
+  // The loading panel goes.
   closeLoadingPanel(true);
-  // 5.
+  // Menu or play, as the flags left by the last reload choose.
   startProcedure();
 }
 
@@ -119,10 +119,10 @@ void mainSceneFlow::mainMenuButton() { reload(reloadKind::toMenu); }
 void mainSceneFlow::restartGameButton_MissionTryAgain() { reload(reloadKind::retry); }
 
 void mainSceneFlow::reload(reloadKind kind) {
-  // 1.-2.
+  // What every reload does first: the shared clean-up, then the loading panel.
   commonBeforeRestart();
   closeLoadingPanel(true);
-  // 3. The flags the reloaded scene chooses by.
+  // The flags the reloaded scene chooses by.
   if (kind == reloadKind::toMenu) {
     statics_::playGameBoolz = false;
     statics_::bd_mainMenuFirst = true;
@@ -130,12 +130,12 @@ void mainSceneFlow::reload(reloadKind kind) {
     statics_::playGameBoolz = false;
     statics_::bd_mainMenuFirst = false;
   }
-  // 4.-5.
+  // Free what the scene held, then load it again.
   campus::Engine& e = campus::engine();
   e.UnloadUnusedAssets();
   e.CollectGarbage();
   e.LoadScene(e.activeSceneIndex());
-  // 6.
+  // The cross-promotion icons for the screen the reload leads to.
   crossPromoLink* cross = crossPromo();
   if (!cross) return;
   if (kind == reloadKind::playAgain) {

@@ -83,11 +83,11 @@ void missionSelection_UI::refreshCash() {
 
 void missionSelection_UI::TryAgainButton() {
   const int mission = indexLevelNumb + 1;
-  // 1. Stored before the reload, so the reloaded markers offer it.
+  // Stored before the reload, so the reloaded markers offer it.
   playerPrefz::setCurrentLevel(1, mission);
-  // 2.
+  // Reload the scene for another attempt.
   if (mainSceneFlow* flow = mainSceneFlow::instance->Get()) flow->restartGameButton_MissionTryAgain();
-  // 3.
+  // Report the retry.
   logEvent("mission_" + std::to_string(mission) + "_tryAgain");
 }
 

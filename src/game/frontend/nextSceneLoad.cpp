@@ -8,16 +8,16 @@
 CAMPUS_DEFINE_TYPE(nextSceneLoad) { CAMPUS_FIELD(delay_to_load); }
 
 void nextSceneLoad::Created() {
-  // 1. Before anything in the next scene reads the store.
+  // Before anything in the next scene reads the store.
   playerPrefz::onceInADevice();
   playerPrefz::resumePassedMission();
-  // 2. The main scene opens on its menu.
+  // The main scene opens on its menu.
   statics_::bd_mainMenuFirst = true;
-  // 3.
+  // The frame rate the game runs at, without waiting for the display.
   campus::Time& time = campus::EngineTime();
   time.targetFrameRate = targetFrameRate;
   time.vSyncCount = 0;
-  // 4.
+  // The cross-promotion icons of the loading screen.
   if (crossPromoLink* cross = coreLink<crossPromoLink>::Find()) {
     cross->HideIcons();
     cross->ShowIcons(crossPromoScreen::Loading);

@@ -38,11 +38,11 @@ std::string ui_new_pause::hintKey() const {
 void ui_new_pause::Created() { panelHideAll(); }
 
 void ui_new_pause::Enabled() {
-  // 1.-3.
+  // The pause panel opens on the inventory: no backdrop, the cash shown afresh, no hint yet.
   setActive(bg, false);
   refreshCash();
   setActive(fingerObject, false);
-  // 4. The hint stays until the inventory button has been pressed once.
+  // The hint stays until the inventory button has been pressed once.
   if (!campus::Store().HasKey(hintKey())) setActive(fingerObject, true);
 }
 

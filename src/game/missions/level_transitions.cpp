@@ -88,17 +88,17 @@ void levelTransitions::armKillGoal(const missionOption& stage) {
 void levelTransitions::Start1() {
   // An advance left over from an earlier attempt must not act on this one.
   StopAllRoutines();
-  // 1.-2.
+  // Fresh state, and the stages of the current mission.
   init_variables();
   current = playerPrefz::getCurrentLevel(1);
   const missionOption* first = stageAt(levelC, 0);
   if (!first) campus::Log::Warning("levelTransitions " + node()->Path() + ": the mission has no stages");
-  // 3.-4.
+  // The first stage: its kill goal, if any, and its start.
   if (first) {
     armKillGoal(*first);
     fire(*first);
   }
-  // 5. (The starters may have changed the list; take it as it stands now.)
+  // (The starters may have changed the list; take it as it stands now.)
   currentLevelData = levelC;
   if (const missionOption* stage = stageAt(currentLevelData, 0); stage && stage->enum_v == enum_options::trigger) {
     currentTransformTrigger = stage->Trigger;
@@ -137,38 +137,38 @@ void levelTransitions::oneEnemyDown() {
 }
 
 void levelTransitions::Triggered(SceneNode* trigg) {
-  // 1. Only the running trigger stage's own volume counts.
+  // Only the running trigger stage's own volume counts.
   const missionOption* stage = stageAt(currentLevelData, currentLevelChunk);
   if (!stage || stage->enum_v != enum_options::trigger || !trigg || trigg != currentTransformTrigger.Get()) return;
   const bool dialogueBefore = stage->cutscene_start;
   const bool dialogueAfter = stage->cutscene_end;
-  // 2.-3.
+  // The reached volume leaves the map and switches off.
   if (auto* icon = trigg->GetComponent<campus::MapIcon>()) icon->Hide();
   triggerOffg();
-  // 4.-5.
+  // The stage's conversations: one before moving the player to the volume, one after.
   conversationLink* dialogue = coreLink<conversationLink>::Find();
   if (dialogueBefore) {
     if (dialogue) dialogue->startDialouges();
     setPosition(trigg);
   }
   if (dialogueAfter && dialogue) dialogue->startDialouges();
-  // 6.
+  // On to the next stage.
   StartRoutine(advance());
 }
 
 campus::Routine levelTransitions::advance() {
-  // 1.-2.
+  // Next stage, after the gap between stages and once no conversation runs.
   ++currentLevelChunk;
   co_await campus::wait(stageGap);
   co_await campus::waitUntil([] { return !conversationLink::dialouge_runnin.get(); });
-  // 3. Past the last stage: the mission passes.
+  // Past the last stage: the mission passes.
   const missionOption* stage = stageAt(currentLevelData, currentLevelChunk);
   if (!stage) {
     co_await campus::wait(finishDelay);
     init_next_mission();
     co_return;
   }
-  // 4. The next stage begins.
+  // The next stage begins.
   const missionOption next = *stage;
   fire(next);
   if (next.enum_v == enum_options::trigger) {

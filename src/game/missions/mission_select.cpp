@@ -79,9 +79,9 @@ SceneNode* missionSelect::currentMarker() const {
 }
 
 void missionSelect::armCurrentMarker() {
-  // 1.
+  // No mission runs now.
   currentlyInMission = false;
-  // 2. Only the current mission's marker stays on: invisible, with its icon and particles.
+  // Only the current mission's marker stays on: invisible, with its icon and particles.
   const int n = currentMission();
   std::vector<Ref<SceneNode>> markers;
   for (const auto& child : node()->children()) markers.emplace_back(child.get());
@@ -101,21 +101,21 @@ void missionSelect::armCurrentMarker() {
 }
 
 void missionSelect::Triggered(SceneNode* trig) {
-  // 1. Only the current mission's marker offers anything.
+  // Only the current mission's marker offers anything.
   SceneNode* marker = currentMarker();
   if (!trig || trig != marker) return;
-  // 2.
+  // Remember the marker, to switch it off on accepting.
   currentTrig = Ref<SceneNode>(trig);
-  // 3. Title and reward from the catalogue; a mission the catalogue lacks shows empty texts.
+  // Title and reward from the catalogue; a mission the catalogue lacks shows empty texts.
   const int n = currentMission();
   const missionDescriptions::desc* entry = nullptr;
   if (missionDescriptions* catalogue = missionDescriptions::instance->Get()) entry = catalogue->entryOf(n);
   if (!entry) campus::Log::Warning("missionSelect: no catalogue entry for mission " + std::to_string(n));
   if (auto* t = missionDetail.Get()) t->SetText(entry ? entry->title : std::string());
   if (auto* t = missionReward.Get()) t->SetText(entry ? std::to_string(entry->reward) : std::string());
-  // 4.
+  // The offer panel opens.
   setActive(missionCanvas, true);
-  // 5. The next ending will be accepted.
+  // The next ending will be accepted.
   if (gameController* level = gameController::instance->Get()) level->all_static_zero();
 }
 
@@ -124,23 +124,23 @@ void missionSelect::Untriggered(SceneNode* trig) {
 }
 
 void missionSelect::missionYesButton(bool vale) {
-  // 1.
+  // The mission runs from now on.
   currentlyInMission = true;
-  // 2.
+  // The offer panel and the marker go.
   setActive(missionCanvas, false);
   setActive(currentTrig, false);
-  // 3.
+  // So do the marker's map icon and particles.
   if (campus::MapIcon* icon = iconOn(markerUGMAP)) icon->Hide();
   if (particlesManager* particles = particlesManager::instance->Get()) particles->disableB_MISSION_Particles();
-  // 4.
+  // The mission's opening conversation.
   if (conversationLink* dialogue = coreLink<conversationLink>::Find()) dialogue->startDialouges();
-  // 5.
+  // The mission's stages start.
   afterObjective();
-  // 6.
+  // Report the accepted offer.
   if (analyticsLink* analytics = coreLink<analyticsLink>::Find()) {
     analytics->LogEvent("mission_" + std::to_string(currentMission()) + "_accept_yes");
   }
-  // 7.
+  // An accepted offer from the panel (not a direct start) shows an interstitial ad.
   if (vale) {
     if (adsLink* ads = coreLink<adsLink>::Find()) ads->ShowInterstitial(acceptPlacement);
   }
@@ -153,12 +153,12 @@ void missionSelect::missionNoButton() {
 }
 
 void missionSelect::Mission_Direct_Play(int levelNumber) {
-  // 1.
+  // Remember the mission played before this one.
   campus::Store().SetInt(progressKeys::oldLevel, currentMission());
-  // 2. Only the current mission's marker takes the offer.
+  // Only the current mission's marker takes the offer.
   SceneNode* marker = levelNumber >= 1 && levelNumber <= node()->childCount() ? node()->GetChild(levelNumber - 1) : nullptr;
   Triggered(marker);
-  // 3.
+  // Accept it at once, without an ad.
   missionYesButton(false);
 }
 

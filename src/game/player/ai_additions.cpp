@@ -145,19 +145,19 @@ void aiDetectionSphereAdditions::sensorStarted() {
 }
 
 void aiDetectionSphereAdditions::greet(AIDetectionSphere& sphere, SceneNode& other) {
-  // 1.
+  // Only the player is greeted.
   if (other.tag != "Player") return;
-  // 2.
+  // Whether this AI is chasing the player now.
   seatPartnerLink* seat = coreLink<seatPartnerLink>::Find();
   const bool chasing = seat && seat->Chase_Status();
-  // 3. An AI that has chased the player never greets again.
+  // An AI that has chased the player never greets again.
   SceneNode* character = characterRoot(sphere);
   if (chasing) {
     character->name = chasedName;
     return;
   }
   if (character->name == chasedName) return;
-  // 4. The bubble: first child of the sphere's first child, its label on the bubble's first child.
+  // The bubble: first child of the sphere's first child, its label on the bubble's first child.
   SceneNode* holder = sphere.node()->childCount() > 0 ? sphere.node()->GetChild(0) : nullptr;
   SceneNode* bar = holder && holder->childCount() > 0 ? holder->GetChild(0) : nullptr;
   if (!bar) campus::Log::Warning("aiDetectionSphereAdditions: " + sphere.node()->Path() + " has no speech bubble (first child of its first child)");
@@ -168,9 +168,9 @@ void aiDetectionSphereAdditions::greet(AIDetectionSphere& sphere, SceneNode& oth
   if (bar && bar->childCount() > 0 && line < static_cast<int>(_Strter.size())) {
     if (auto* label = bar->GetChild(0)->GetComponent<campus::TextLabel>()) label->SetText(_Strter[static_cast<std::size_t>(line)]);
   }
-  // 5. An AI that detects only "Player" no longer targets it.
+  // An AI that detects only "Player" no longer targets it.
   other.tag = inBubbleTag;
-  // 6. The AI becomes the conversation partner.
+  // The AI becomes the conversation partner.
   AIController* ai = sphere.controller();
   if (!sphere.enabled() || !ai) return;
   setPartner(ai->node());

@@ -61,11 +61,11 @@ CAMPUS_DEFINE_TYPE(currentWeapon) {
 void currentWeapon::Started() { startStep(); }
 
 void currentWeapon::startStep() {
-  // 1.
+  // A weapon set by the scene becomes the stored choice.
   if (opt) playerPrefz::setWeapon(optInt);
-  // 2.
+  // Only the chosen weapon's model shows.
   showCurrent(playerPrefz::getWeapon());
-  // 3.
+  // The melee weapon takes the chosen weapon's damage, defence and stamina cost.
   someEdits();
 }
 
@@ -125,16 +125,16 @@ void playerGameManager::Started() { StartRoutine(startUp()); }
 void playerGameManager::AppQuitting() { funcSaveLoc(); }
 
 Routine playerGameManager::startUp() {
-  // 1.-2. Play has begun and the mission controller is there.
+  // Play has begun and the mission controller is there.
   co_await campus::waitUntil([] { return statics_::playGameBoolz.get(); });
   co_await campus::waitUntil([] { return coreLink<missionMarkersLink>::Find() != nullptr; });
-  // 3.
+  // Let the scene settle before placing the player.
   co_await campus::wait(placeDelay);
-  // 4.
+  // The loading panel goes.
   if (loadingPanelLink* flow = coreLink<loadingPanelLink>::Find()) flow->closeLoadingPanel(false);
-  // 5.
+  // This character becomes the current player.
   setMyPlayer();
-  // 6. A fresh game starts mission 1 at once; a later one returns to the saved place.
+  // A fresh game starts mission 1 at once; a later one returns to the saved place.
   if (playerPrefz::getCurrentLevel(1) == 1) {
     pSetter(0);
     if (missionMarkersLink* missions = coreLink<missionMarkersLink>::Find()) missions->Mission_Direct_Play(1);
@@ -142,17 +142,17 @@ Routine playerGameManager::startUp() {
     mapEnable();
     funcLoadLoc();
   }
-  // 7.
+  // The stored weapon in hand.
   refreshWeapons();
-  // 8. Outside the desktop editor the cars take touch controls.
+  // Outside the desktop editor the cars take touch controls.
   if (campus::engine().device.platform != campus::RuntimePlatform::Editor)
     campus::VehicleGlobal::controllerType = campus::VehicleGlobal::kMobileControls;
 }
 
 void playerGameManager::refreshWeapons() {
-  // 1.
+  // The inventory shows the stored weapon.
   if (auto* inventory = dynamic_cast<inventoryThingsLink*>(pit.Get())) inventory->startStep();
-  // 2.-3. Weapon numbers 2 to 6 are melee weapon models.
+  // Weapon numbers 2 to 6 are melee weapon models.
   const int weapon = playerPrefz::getWeapon();
   if (weapon < 2 || weapon > 6) {
     enablefunctionWeapon(false);

@@ -136,19 +136,19 @@ void Round::LogRoundMessage(const std::string& message) const {
 }
 
 void Round::Enter(RoundManager& manager) {
-  // 1. Fresh run-time state.
+  // Fresh run-time state.
   _inPreparation = true;
   _timeUp = false;
   _bossSpawned = false;
   _bossQueued = false;
   _manager = Ref<RoundManager>(&manager);
-  // 2. Clear the arena of the previous round's enemies if asked.
+  // Clear the arena of the previous round's enemies if asked.
   if (DestroyPreviousRoundEnemiesOnRoundStart) Raise(DestroyCurrentEnemiesRequestEvent(this));
-  // 3. Start checkpoint 0.
+  // Start checkpoint 0.
   AdvanceCheckpoint();
-  // 4. The round lasts as long as its checkpoints together.
+  // The round lasts as long as its checkpoints together.
   for (const RoundCheckpoint& checkpoint : Checkpoints) _roundTime += checkpoint.CheckpointTime;
-  // 5. Announce it.
+  // Announce it.
   Raise(RoundStartEvent(this));
 }
 
@@ -179,17 +179,17 @@ void Round::OnPreparationOver() {
 }
 
 void Round::AdvanceCheckpoint() {
-  // 1. Next index; the flag is true when no checkpoint follows.
+  // Next index; the flag is true when no checkpoint follows.
   ++_currentCheckpoint;
   const bool pastLast = _currentCheckpoint >= static_cast<int>(Checkpoints.size());
   Raise(CheckpointEndEvent(this, pastLast));
-  // 2. Begin that checkpoint.
+  // Begin that checkpoint.
   if (RoundCheckpoint* checkpoint = CurrentCheckpoint()) {
     Raise(CheckpointStartEvent(this));
     checkpoint->Enter();
     return;
   }
-  // 3.-5. After the last: the boss now, the round's course over, or the boss held back until
+  // After the last: the boss now, the round's course over, or the boss held back until
   // the enemies are gone.
   if (HasBoss() && (!OnlySpawnBossWhenAllEnemiesKilled || _remainingEnemies <= 0)) QueueBossSpawn();
   else if (!HasBoss()) TimeUp();
@@ -197,14 +197,14 @@ void Round::AdvanceCheckpoint() {
 }
 
 void Round::Execute() {
-  // 1. Nothing to do while over, after the course, during the boss sequence or preparation.
+  // Nothing to do while over, after the course, during the boss sequence or preparation.
   if (RoundOver() || _timeUp || _bossSpawned || _inPreparation) return;
-  // 2. A held-back boss comes once the enemies are gone.
+  // A held-back boss comes once the enemies are gone.
   if (_bossQueued) {
     if (!OnlySpawnBossWhenAllEnemiesKilled || _remainingEnemies <= 0) QueueBossSpawn();
     return;
   }
-  // 3. Run the clocks; a checkpoint whose time is up hands over to the next.
+  // Run the clocks; a checkpoint whose time is up hands over to the next.
   RoundCheckpoint* checkpoint = CurrentCheckpoint();
   if (!checkpoint) return;
   const float dt = FrameTime();
@@ -230,16 +230,16 @@ Routine Round::BossSequence(RoundRef ref) {
   // between frames.
   Round* round = ref.Get();
   if (!round) co_return;
-  // 1.-2. Clear the arena if asked; announce a countdown.
+  // Clear the arena if asked; announce a countdown.
   if (round->DestroyOtherEnemiesWhenBossCountdownBegins) Raise(DestroyCurrentEnemiesRequestEvent(round));
   if (round->BossCountdown > 0) Raise(BossCountdownBegunEvent(round));
-  // 3. One game second per step.
+  // One game second per step.
   while (round->BossCountdown > 0) {
     round->BossCountdown -= 1;
     co_await wait(1);
     if (!(round = ref.Get())) co_return;
   }
-  // 4.-5. The boss, then clear the arena if asked.
+  // The boss, then clear the arena if asked.
   Raise(BossSpawnRequestEvent(round, round->RoundBossTemplate));
   if ((round = ref.Get()) && round->DestroyOtherEnemiesWhenBossSpawns) Raise(DestroyCurrentEnemiesRequestEvent(round));
 }

@@ -51,9 +51,9 @@ void RoundEvents::ReleaseRetired() {
 
 void RoundEvents::Add(const std::type_info& type, const detail::Listener& listener,
                       const std::shared_ptr<void>& owned) {
-  // 1. A listener already registered stays as it is.
+  // A listener already registered stays as it is.
   if (!delegateLookup_.emplace(listener, &type).second) return;
-  // 2. Append its wrapper to the chain of its type, creating the chain if needed.
+  // Append its wrapper to the chain of its type, creating the chain if needed.
   Entry* entry = Find(type);
   auto next = entry ? std::make_shared<Chain>(*entry->chain) : std::make_shared<Chain>();
   next->listeners.push_back(listener);
@@ -67,11 +67,11 @@ void RoundEvents::Add(const std::type_info& type, const detail::Listener& listen
 }
 
 void RoundEvents::Remove(const std::type_info& type, const detail::Listener& listener) {
-  // 1. A listener that is not registered changes nothing.
+  // A listener that is not registered changes nothing.
   auto found = delegateLookup_.find(listener);
   if (found == delegateLookup_.end()) return;
   delegateLookup_.erase(found);
-  // 2. Take its wrapper out of the chain of its type; an emptied chain goes with its entry.
+  // Take its wrapper out of the chain of its type; an emptied chain goes with its entry.
   Entry* entry = Find(type);
   if (!entry) return;
   const Chain& old = *entry->chain;

@@ -61,9 +61,9 @@ void RoundManager::Begin() {
 }
 
 void RoundManager::StartNextRound() {
-  // 1. Leave the current round.
+  // Leave the current round.
   if (Round* current = CurrentRound()) current->Exit();
-  // 2. Enter the next one and start its preparation.
+  // Enter the next one and start its preparation.
   if (HasNextRound()) {
     ++_currentRound;
     if (LastRound()) RoundEvents::Instance().Raise(LastRoundEvent(CurrentRound()));
@@ -73,7 +73,7 @@ void RoundManager::StartNextRound() {
     StartPreperation(_currentRound);
     return;
   }
-  // 3. None left.
+  // None left.
   LogRoundMessage("Finished all rounds");
   RoundEvents::Instance().Raise(FinishedRoundsEvent(CurrentRound()));
   _roundsFinished = true;

@@ -124,13 +124,13 @@ void dialouges_script::Created() { instance = Ref<dialouges_script>(this); }
 void dialouges_script::Started() { initialize_for_next_level(); }
 
 void dialouges_script::initialize_for_next_level() {
-  // 1. Past the last mission with a story the previous mission's data stays.
+  // Past the last mission with a story the previous mission's data stays.
   const int m = playerPrefz::getCurrentLevel(1);
   if (m > lastStoryMission) {
     Log::Info("game ended!");
     return;
   }
-  // 2.-3. The current mission's holder selects its conversation. A mission without a holder
+  // The current mission's holder selects its conversation. A mission without a holder
   // has no conversation, so a later startDialouges closes the box at once.
   dialoguesSimplePerMission* holder = nullptr;
   if (SceneNode* root = allDialougesActorObject.Get(); root && m >= 1 && m <= root->childCount()) {
@@ -145,14 +145,14 @@ void dialouges_script::initialize_for_next_level() {
                  " under allDialougesActorObject");
     chunks = story::storychunks{};
   }
-  // 4. Seconds per character; a speed of 0 or less would stop the typing for good.
+  // Seconds per character; a speed of 0 or less would stop the typing for good.
   if (typeSpeed > 0) {
     typeDelay = 1.f / (typeSpeed * 10.f);
   } else {
     Log::Error("dialouges_script: typeSpeed must be above 0, got " + std::to_string(typeSpeed) +
                "; keeping " + std::to_string(typeDelay) + " s per character");
   }
-  // 5.
+  // Say that the story is ready.
   Log::Info("Story");
 }
 
@@ -178,7 +178,7 @@ void dialouges_script::endConversation() {
 }
 
 void dialouges_script::initText() {
-  // 1. No conversation at all: close at once, keeping the position.
+  // No conversation at all: close at once, keeping the position.
   if (!chunks.dialouges) {
     endConversation();
     dialouge_runnin = false;
@@ -189,7 +189,7 @@ void dialouges_script::initText() {
     Log::Error("dialouges_script: line index " + std::to_string(indexTempD) + " is before the first line; starting at 0");
     indexTempD = 0;
   }
-  // 2. The next line: speaker's name, then the typed text.
+  // The next line: speaker's name, then the typed text.
   if (indexTempD < static_cast<int>(lines.size())) {
     setActive(objectivePanel, true);
     const story::ddata& line = lines[static_cast<std::size_t>(indexTempD)];
@@ -207,7 +207,7 @@ void dialouges_script::initText() {
     StartRoutine(typeTextC(dialT1, std::move(text)));
     return;
   }
-  // 3. All lines shown: close and move on to the mission's next conversation.
+  // All lines shown: close and move on to the mission's next conversation.
   endConversation();
   indexTempD = 0;
   if (dialoguesSimplePerMission* holder = currentMissionDScript.Get()) {
@@ -258,11 +258,11 @@ void dialouges_script::isTalking() {
 }
 
 void dialouges_script::TalkAnswers_(int Que) {
-  // 1. The partner's bubble.
+  // The partner's bubble.
   SceneNode* bar = nullptr;
   if (talkSensorLink* sensor = coreLink<talkSensorLink>::Find()) bar = sensor->TalkBar();
   if (bar) bar->SetActive(true);
-  // 2.-3. A random answer set; its answer to this question goes into the bubble.
+  // A random answer set; its answer to this question goes into the bubble.
   const int a = campus::engine().device.RangeInt(0, static_cast<int>(AiTalk.size()));
   if (a >= 0 && a < static_cast<int>(AiTalk.size())) {
     const std::vector<std::string>& answers = AiTalk[static_cast<std::size_t>(a)].TalkAnswers;
@@ -270,7 +270,7 @@ void dialouges_script::TalkAnswers_(int Que) {
       if (TextLabel* label = bar->GetChild(0)->GetComponent<TextLabel>()) label->SetText(answers[static_cast<std::size_t>(Que - 1)]);
     }
   }
-  // 4.
+  // The bubble shows for a while, then closes.
   StartRoutine(TalkAnim(Que));
 }
 

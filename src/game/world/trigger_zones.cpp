@@ -108,7 +108,7 @@ CAMPUS_DEFINE_TYPE(portalsPlayer) {
 void portalsPlayer::TriggerEntered(Collider& other) {
   SceneNode* volume = other.node();
   if (!volume) return;
-  // 1.-2. A portal sends the player in front of its partner, then locks for `delay` seconds so
+  // A portal sends the player in front of its partner, then locks for `delay` seconds so
   // the arrival portal cannot send it straight back.
   SceneNode* destination = nullptr;
   if (portalScript* portals = portalScript::instance->Get()) destination = portals->findAnother(volume);
@@ -117,7 +117,7 @@ void portalsPlayer::TriggerEntered(Collider& other) {
     node()->SetPosition(destination->position() + destination->forward() * frontDist);
     InvokeLater("onceFalse", delay);
   }
-  // 3.
+  // Water drowns the player after a short delay.
   if (volume->tag == "water") InvokeLater("drowned", playerTriggers::drownDelay);
 }
 

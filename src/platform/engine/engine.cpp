@@ -86,10 +86,10 @@ void Engine::Tick(float realDelta) {
   time.deltaTime = scaled;
   time.time += scaled;
 
-  // 1. Started
+  // Started
   RunStarts();
 
-  // 2. Physics
+  // Physics
   physicsAccumulator_ += std::min(scaled, time.maximumDeltaTime);
   const double fixed = time.fixedDeltaTime;
   while (fixed > 0 && physicsAccumulator_ >= fixed - 1e-7) {
@@ -107,7 +107,7 @@ void Engine::Tick(float realDelta) {
     time.deltaTime = scaled;
   }
 
-  // 3. Frame
+  // Frame
   ++iterating_;
   const std::size_t n = running_.size();
   for (std::size_t i = 0; i < n; ++i)
@@ -115,12 +115,12 @@ void Engine::Tick(float realDelta) {
   --iterating_;
   for (auto& s : systems_) s->Frame(scaled);
 
-  // 4. Routines, delayed calls, tweens
+  // Routines, delayed calls, tweens
   RunRoutines();
   RunInvokes();
   for (auto& s : systems_) s->LateFrame(scaled);
 
-  // 5. End of frame
+  // End of frame
   FlushDestroys();
   if (pendingLoad_ >= 0) {
     int index = pendingLoad_;

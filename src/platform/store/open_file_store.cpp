@@ -138,7 +138,7 @@ Checked Check(const std::filesystem::path& file, Access access = Access::ReadWri
   // it: a damaged or foreign file must leave this check as it came, log included.
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
-  // 1. Every page must be sound: this reads the whole file, so a truncated or foreign file
+  // Every page must be sound: this reads the whole file, so a truncated or foreign file
   //    fails here.
   Rows integrity = Query(db, "PRAGMA integrity_check(1)");
   checked.rc = integrity.rc;
@@ -151,7 +151,7 @@ Checked Check(const std::filesystem::path& file, Access access = Access::ReadWri
                     (integrity.rows.empty() ? std::string("no result") : integrity.rows[0][0]));
   }
 
-  // 2. It must be ours: our application id, a format we know and exactly our table.
+  // It must be ours: our application id, a format we know and exactly our table.
   Rows header = Query(db,
                       "SELECT (SELECT application_id FROM pragma_application_id), "
                       "(SELECT user_version FROM pragma_user_version)");
@@ -185,7 +185,7 @@ Checked Check(const std::filesystem::path& file, Access access = Access::ReadWri
     }
   }
 
-  // 3. Only now may the file be written to.
+  // Only now may the file be written to.
   if (access != Access::ReadWrite) {
     checked.readOnly = !fresh;
     return Fail(std::move(checked), Verdict::Unavailable, "opened to read only");

@@ -175,7 +175,7 @@ TEST_F(MissionSelectTest, AfterAFailureTheSameMarkerIsArmedAgainAndAfterAPassThe
   w.markers->Triggered(w.markerNodes[1]);
   w.markers->missionYesButton(true);
   w.level->LevelFailed_openWorld();
-  EXPECT_TRUE(w.failedCanvas->activeSelf()) << "the level controller opens this Part's failed panel";
+  EXPECT_TRUE(w.failedCanvas->activeSelf()) << "the level controller opens the open-world mission's failed panel";
   EXPECT_FALSE(missionSelect::currentlyInMission.get());
   w.hud->openWorld_missionFailed();
   EXPECT_TRUE(w.markerNodes[1]->activeSelf());
