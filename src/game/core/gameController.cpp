@@ -3,12 +3,13 @@
 #include "game/core/characterProfile.h"
 #include "game/core/gameUIController.h"
 #include "game/core/level_completer.h"
-#include "game/core/missionDescriptions.h"
-#include "game/core/playerPrefz.h"
 #include "game/core/links/ads.h"
 #include "game/core/links/analytics.h"
 #include "game/core/links/dialogue.h"
 #include "game/core/links/mission_markers.h"
+#include "game/core/missionDescriptions.h"
+#include "game/core/playerPrefz.h"
+#include "game/core/service_calls.h"
 #include "game/core/statics_.h"
 #include "game/core/timeController.h"
 #include "platform/engine/engine.h"
@@ -59,22 +60,14 @@ CAMPUS_DEFINE_TYPE(gameController) {
 }
 
 namespace {
-void show(const Ref<SceneNode>& n, bool active) {
-  if (SceneNode* node = n.Get()) node->SetActive(active);
-}
+
+using services::logEvent;
+using services::hideBanner;
+
 gameUIController* hud() { return gameUIController::instance->Get(); }
-void logEvent(const std::string& name) {
-  if (auto* analytics = coreLink<analyticsLink>::Find()) analytics->LogEvent(name);
-}
-void hideBanner() {
-  if (auto* ads = coreLink<adsLink>::Find()) ads->hideBanner();
-}
 void rearmMission() {
   if (auto* markers = coreLink<missionMarkersLink>::Find()) markers->rearmMarkers();
   if (auto* dialogue = coreLink<dialogueLink>::Find()) dialogue->initialize_for_next_level();
-}
-void setText(const Ref<campus::TextLabel>& label, const std::string& text) {
-  if (campus::TextLabel* l = label.Get()) l->SetText(text);
 }
 }  // namespace
 
@@ -148,7 +141,7 @@ void gameController::LevelPassed() {
   const int reward = levelReward(currentLevel);
   playerPrefz::addCash(reward);
   if (gameUIController* ui = hud()) {
-    setText(ui->RewardText, std::to_string(reward) + "$");
+    campus::SetText(ui->RewardText, std::to_string(reward) + "$");
     ui->win();
   }
 }
@@ -174,13 +167,13 @@ void gameController::LevelPassed_openWorld() {
   if (entry) {
     playerPrefz::addCash(entry->reward);
     if (ui) {
-      setText(ui->RewardText, std::to_string(entry->reward));
-      setText(ui->MissionEndText, entry->title);
+      campus::SetText(ui->RewardText, std::to_string(entry->reward));
+      campus::SetText(ui->MissionEndText, entry->title);
     }
   } else {
     const int reward = levelReward(currentLevel);
     playerPrefz::addCash(reward);
-    if (ui) setText(ui->RewardText, std::to_string(reward) + "$");
+    if (ui) campus::SetText(ui->RewardText, std::to_string(reward) + "$");
   }
 
   if (mission > 1) characterProfile::increase_charm();  // the first mission gives no charm
@@ -191,12 +184,12 @@ void gameController::LevelPassed_openWorld() {
 
 void gameController::LevelFailed(failiures condition) {
   // No GamePlayOver test: a failure after a pass (drowning) still shows the panel.
-  show(pauseBtn, false);
+  campus::SetActive(pauseBtn, false);
   campus::engine().SetTimeScale(0);
   gameUIController* ui = hud();
   if (ui) ui->hideControls();
-  show(miniMap, false);
-  show(failedPanel, true);
+  campus::SetActive(miniMap, false);
+  campus::SetActive(failedPanel, true);
   hideBanner();
   missionMarkersLink::currentlyInMission = false;
   if (campus::SoundEmitter* music = bgSound.Get()) music->Stop();

@@ -7,6 +7,7 @@
 #include "game/core/links/cutscenes.h"
 #include "game/core/links/player_manager.h"
 #include "game/core/links/scene_flow.h"
+#include "game/core/service_calls.h"
 #include "game/core/statics_.h"
 #include "game/core/timeController.h"
 #include "platform/engine/engine.h"
@@ -74,34 +75,20 @@ CAMPUS_DEFINE_TYPE(gameUIController) {
 }
 
 namespace {
-void show(const Ref<SceneNode>& n, bool active) {
-  if (SceneNode* node = n.Get()) node->SetActive(active);
-}
+
+using services::logEvent;
+using services::hideBanner;
+using services::showBanner;
+using services::interstitial;
+using services::hideIcons;
+
 void showAll(const std::vector<Ref<SceneNode>>& nodes, bool active) {
-  for (const auto& n : nodes) show(n, active);
+  for (const auto& n : nodes) campus::SetActive(n, active);
 }
 void setTimeScale(float s) { campus::engine().SetTimeScale(s); }
-void setText(const Ref<campus::TextLabel>& label, const std::string& text) {
-  if (campus::TextLabel* l = label.Get()) l->SetText(text);
-}
 
 // Service calls, each skipped while its service is absent.
 adsLink* ads() { return coreLink<adsLink>::Find(); }
-void hideBanner() {
-  if (auto* a = ads()) a->hideBanner();
-}
-void showBanner() {
-  if (auto* a = ads()) a->showBanner();
-}
-void interstitial(const char* placement) {
-  if (auto* a = ads()) a->ShowInterstitial(placement);
-}
-void logEvent(const char* name) {
-  if (auto* analytics = coreLink<analyticsLink>::Find()) analytics->LogEvent(name);
-}
-void hideIcons() {
-  if (auto* cross = coreLink<crossPromoLink>::Find()) cross->HideIcons();
-}
 void showGamePlayIcons() {
   if (auto* cross = coreLink<crossPromoLink>::Find()) {
     cross->HideIcons();
@@ -126,12 +113,12 @@ void gameUIController::Created() {
   if (startFromObjective) {
     // Not 0: the world holds almost still behind the objective panel.
     setTimeScale(objectiveTimeScale);
-    show(objectivePanel, true);
+    campus::SetActive(objectivePanel, true);
     hideControls();
     screen = screenStates::Objective;
   } else {
     setTimeScale(1);
-    show(objectivePanel, false);
+    campus::SetActive(objectivePanel, false);
     showControls();
     screen = screenStates::Playing;
   }
@@ -139,7 +126,7 @@ void gameUIController::Created() {
 
 void gameUIController::Started() { autoFireF2(statics_::AUTO_FIRE); }
 
-void gameUIController::Frame() { setText(timeText, std::to_string(timeController::timeI.get())); }
+void gameUIController::Frame() { campus::SetText(timeText, std::to_string(timeController::timeI.get())); }
 
 // ---------------------------------------------------------------------------------------------
 // Controls, panels and messages
@@ -153,14 +140,14 @@ void gameUIController::hideControls() {
 
 void gameUIController::showControls() {
   showGameplayControls(true);
-  show(pauseBtn, true);
+  campus::SetActive(pauseBtn, true);
 }
 
 void gameUIController::hideControls_DIALS() { showGameplayControls(false); }
 void gameUIController::showControls_DIALS() { showGameplayControls(true); }
 
-void gameUIController::actionHideShow(bool b) { show(actionButton, b); }
-void gameUIController::showActionButton() { show(actionButton, true); }
+void gameUIController::actionHideShow(bool b) { campus::SetActive(actionButton, b); }
+void gameUIController::showActionButton() { campus::SetActive(actionButton, true); }
 
 void gameUIController::hideShowPanels(int num) {
   hideBanner();
@@ -171,10 +158,10 @@ void gameUIController::hideShowPanels(int num) {
   for (const auto& child : parent->children()) children.emplace_back(child.get());
   for (int i = 0; i < static_cast<int>(children.size()); ++i) {
     if (i == num) {
-      show(children[static_cast<std::size_t>(i)], true);
+      campus::SetActive(children[static_cast<std::size_t>(i)], true);
       showGamePlayIcons();
     } else {
-      show(children[static_cast<std::size_t>(i)], false);
+      campus::SetActive(children[static_cast<std::size_t>(i)], false);
       if (num == 1) hideIcons();
     }
   }
@@ -207,9 +194,9 @@ void gameUIController::timeFail() { failureMessage("Time is over !"); }
 void gameUIController::healthFail() { failureMessage("Player is dead !"); }
 void gameUIController::drownFail() { failureMessage("Player is drowned !"); }
 
-void gameUIController::setObjectiveText(const std::string& obj) { setText(objectiveText, obj); }
-void gameUIController::setRewardText(const std::string& msg) { setText(RewardText, msg); }
-void gameUIController::setMissionEndText(const std::string& msg) { setText(MissionEndText, msg); }
+void gameUIController::setObjectiveText(const std::string& obj) { campus::SetText(objectiveText, obj); }
+void gameUIController::setRewardText(const std::string& msg) { campus::SetText(RewardText, msg); }
+void gameUIController::setMissionEndText(const std::string& msg) { campus::SetText(MissionEndText, msg); }
 
 // ---------------------------------------------------------------------------------------------
 // Minimap views
@@ -228,18 +215,18 @@ void gameUIController::pauseB_After() { minimapSmall(); }
 // Objective, pause, resume and map
 
 void gameUIController::OK() {
-  show(objectivePanel, false);
+  campus::SetActive(objectivePanel, false);
   setTimeScale(1);
   resumeButton();
 }
 
 void gameUIController::pauseButton() {
   logEvent("Pause_btn_click");
-  show(pauseBtn, false);
+  campus::SetActive(pauseBtn, false);
   setTimeScale(0);
   hideControls();
-  show(miniMap, false);
-  show(PausePanel, true);
+  campus::SetActive(miniMap, false);
+  campus::SetActive(PausePanel, true);
   if (auto* a = ads()) {
     a->hideBanner();
     a->ShowInterstitial("Pause");
@@ -257,8 +244,8 @@ void gameUIController::resumeButton() {
   showAll(PauseMenu_things, false);
   showControls();
   hideShowPanels(noPanel);
-  show(PausePanel, false);
-  show(miniMap, true);
+  campus::SetActive(PausePanel, false);
+  campus::SetActive(miniMap, true);
   showBanner();
   hideIcons();
   screen = screenStates::Playing;
@@ -266,14 +253,14 @@ void gameUIController::resumeButton() {
 
 void gameUIController::resumeButtonPausePanel() {
   CancelInvoke("timeScl0");
-  show(PausePanel, false);
+  campus::SetActive(PausePanel, false);
   showBanner();
   setTimeScale(1);
-  show(pauseBtn, true);
+  campus::SetActive(pauseBtn, true);
   playerDamageable(true);
   minimapSmall();
   showAll(PauseMenu_things, false);
-  show(miniMap, true);
+  campus::SetActive(miniMap, true);
   showControls();
   hideShowPanels(noPanel);
   hideIcons();
@@ -312,7 +299,7 @@ void gameUIController::confirmationToMain_no() {
 
 void gameUIController::confirmationToMain_yes() {
   minimapSmall();
-  show(PausePanel, false);
+  campus::SetActive(PausePanel, false);
   if (auto* a = ads()) {
     a->showBanner();
     a->ShowInterstitial("HomeBtn");
@@ -349,7 +336,7 @@ void gameUIController::openWorld_missionComplete() {
   showControls();
   resumeButton();
   showBanner();
-  show(pauseBtn, true);
+  campus::SetActive(pauseBtn, true);
   if (gameController* level = gameController::instance->Get()) level->resumeGameAfterMission();
   interstitial("Level_Start");
   logEvent("Next_btn_click");
@@ -373,7 +360,7 @@ void gameUIController::openWorld_missionFailed_andToMain() {
 
 void gameUIController::autoFireF2(bool bVal) {
   statics_::AUTO_FIRE = bVal;
-  show(fireButton, !bVal);
+  campus::SetActive(fireButton, !bVal);
   if (SceneNode* toggle = autoFireButton.Get())
     if (auto* image = toggle->GetComponent<campus::ImageWidget>()) image->sprite = bVal ? autoFire1 : autoFire2;
 }

@@ -6,31 +6,24 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/core/links/analytics.h"
+#include "game/core/service_calls.h"
 #include "platform/engine/node.h"
 #include "platform/engine/object.h"
 #include "platform/engine/ui.h"
 
 namespace economy {
 
-inline void logEvent(const std::string& name) {
-  if (analyticsLink* analytics = coreLink<analyticsLink>::Find()) analytics->LogEvent(name);
-}
+using services::logEvent;
 
 /// A numbered standard event: prefix + the absolute value of n + suffix ("weapon_3_selected").
 inline std::string numberedEvent(const char* prefix, long long n, const char* suffix) {
   return std::string(prefix) + std::to_string(std::llabs(n)) + suffix;
 }
 
-inline void setActive(const campus::Ref<campus::SceneNode>& node, bool active) {
-  if (campus::SceneNode* n = node.Get()) n->SetActive(active);
-}
-inline void setActive(campus::SceneNode* node, bool active) {
-  if (node) node->SetActive(active);
-}
-inline void setText(const campus::Ref<campus::TextLabel>& label, const std::string& text) {
-  if (campus::TextLabel* l = label.Get()) l->SetText(text);
-}
+// The engine's null-safe helpers, under the names the economy's code uses.
+inline void setActive(const campus::Ref<campus::SceneNode>& node, bool active) { campus::SetActive(node, active); }
+inline void setActive(campus::SceneNode* node, bool active) { campus::SetActive(node, active); }
+inline void setText(const campus::Ref<campus::TextLabel>& label, const std::string& text) { campus::SetText(label, text); }
 inline void setFill(const campus::Ref<campus::ImageWidget>& image, float fill) {
   if (campus::ImageWidget* i = image.Get()) i->fillAmount = fill;
 }

@@ -5,6 +5,7 @@
 #include "game/core/links/ads.h"
 #include "game/core/links/analytics.h"
 #include "game/core/links/cross_promo.h"
+#include "game/core/service_calls.h"
 #include "game/core/statics_.h"
 #include "game/frontend/mainSceneFlow.h"
 #include "platform/engine/engine.h"
@@ -15,26 +16,18 @@ using campus::SceneNode;
 
 namespace {
 
+using services::logEvent;
+using services::interstitial;
+using services::hideIcons;
+
 adsLink* ads() { return coreLink<adsLink>::Find(); }
 crossPromoLink* crossPromo() { return coreLink<crossPromoLink>::Find(); }
 
-void logEvent(const std::string& name) {
-  if (analyticsLink* analytics = coreLink<analyticsLink>::Find()) analytics->LogEvent(name);
-}
-void interstitial(const char* placement) {
-  if (adsLink* a = ads()) a->ShowInterstitial(placement);
-}
-void hideIcons() {
-  if (crossPromoLink* cross = crossPromo()) cross->HideIcons();
-}
 void showMenuIcons() {
   if (crossPromoLink* cross = crossPromo()) {
     cross->HideIcons();
     cross->ShowIcons(crossPromoScreen::MainMenu);
   }
-}
-void setActive(const Ref<SceneNode>& node, bool active) {
-  if (SceneNode* n = node.Get()) n->SetActive(active);
 }
 const char* boolText(bool b) { return b ? "True" : "False"; }
 bool onAndroid() { return campus::engine().device.platform == campus::RuntimePlatform::Android; }
@@ -96,7 +89,7 @@ void mainMenu::Created() {
 }
 
 void mainMenu::Started() {
-  setActive(loadingPanel, false);
+  campus::SetActive(loadingPanel, false);
   refreshSwitches();
 }
 
@@ -124,7 +117,7 @@ void mainMenu::playButton() {
   // A later reload of the scene skips the menu.
   statics_::bd_mainMenuFirst = false;
   // The gameplay objects come on.
-  setActive(gameplayObjects, true);
+  campus::SetActive(gameplayObjects, true);
   // The flow switches on the world and sets playGameBoolz; the character bridge hides the
   // loading panel once the player is placed.
   if (mainSceneFlow* flow = mainSceneFlow::instance->Get()) {
@@ -167,7 +160,7 @@ void mainMenu::soundFX() {
 
 void mainMenu::ButtonExit() {
   logEvent("exit_btn_click");
-  setActive(PanelExit, true);
+  campus::SetActive(PanelExit, true);
   hideIcons();
   interstitial("Quit");
 }
@@ -179,18 +172,18 @@ void mainMenu::ButtonYes_Exit() {
 
 void mainMenu::ButtonNo_Exit() {
   logEvent("exit_button_no");
-  setActive(PanelExit, false);
+  campus::SetActive(PanelExit, false);
   showMenuIcons();
 }
 
 void mainMenu::ButtonMoreGames() {
-  setActive(PanelMoreGames, true);
+  campus::SetActive(PanelMoreGames, true);
   logEvent("moregames_btn_click");
 }
 
 void mainMenu::ButtonYes_MoreGames() {
   if (onAndroid()) openAddress(MoreGamesURL, "MoreGamesURL");
-  setActive(PanelMoreGames, false);
+  campus::SetActive(PanelMoreGames, false);
 }
 
 void mainMenu::ButtonRate() {

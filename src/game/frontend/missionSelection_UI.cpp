@@ -2,9 +2,10 @@
 
 #include <string>
 
+#include "game/core/links/analytics.h"
 #include "game/core/missionDescriptions.h"
 #include "game/core/playerPrefz.h"
-#include "game/core/links/analytics.h"
+#include "game/core/service_calls.h"
 #include "game/core/statics_.h"
 #include "game/frontend/mainSceneFlow.h"
 #include "platform/engine/engine.h"
@@ -15,12 +16,8 @@ using campus::SceneNode;
 
 namespace {
 
-void logEvent(const std::string& name) {
-  if (analyticsLink* analytics = coreLink<analyticsLink>::Find()) analytics->LogEvent(name);
-}
-void setActive(const Ref<SceneNode>& node, bool active) {
-  if (SceneNode* n = node.Get()) n->SetActive(active);
-}
+using services::logEvent;
+
 // Catalogue entry `i` (mission i + 1), or nullptr.
 const missionDescriptions::desc* entryAt(int i) {
   missionDescriptions* catalogue = missionDescriptions::instance->Get();
@@ -108,7 +105,7 @@ CAMPUS_DEFINE_TYPE(levelSelection) {
 }
 
 void levelSelection::Started() {
-  setActive(loadingPanel, false);
+  campus::SetActive(loadingPanel, false);
   SceneNode* buttons = levelsParent.Get();
   if (!buttons) return;
   const int open = playerPrefz::getOpenLevels();
@@ -135,11 +132,11 @@ void levelSelection::levelPlay(int i) {
 
 void levelSelection::realPlay() {
   campus::engine().LoadScene(statics_::scene_number_gamePlay);
-  setActive(loadingPanel, true);
+  campus::SetActive(loadingPanel, true);
 }
 
 void levelSelection::shopButton() {
-  for (const Ref<SceneNode>& shop : listShop) setActive(shop, true);
+  for (const Ref<SceneNode>& shop : listShop) campus::SetActive(shop, true);
 }
 
 void levelSelection::back() {
@@ -149,7 +146,7 @@ void levelSelection::back() {
     campus::Log::Warning("levelSelection: no scene before build index " + std::to_string(e.activeSceneIndex()));
     return;
   }
-  setActive(loadingPanel, true);
+  campus::SetActive(loadingPanel, true);
   e.LoadScene(previous);
 }
 

@@ -11,12 +11,6 @@
 using campus::Ref;
 using campus::SceneNode;
 
-namespace {
-void setActive(const Ref<SceneNode>& node, bool active) {
-  if (SceneNode* n = node.Get()) n->SetActive(active);
-}
-}  // namespace
-
 CAMPUS_DEFINE_TYPE(ui_new_pause) {
   CAMPUS_FIELD(Panels);
   CAMPUS_FIELD(bg);
@@ -39,11 +33,11 @@ void ui_new_pause::Created() { panelHideAll(); }
 
 void ui_new_pause::Enabled() {
   // The pause panel opens on the inventory: no backdrop, the cash shown afresh, no hint yet.
-  setActive(bg, false);
+  campus::SetActive(bg, false);
   refreshCash();
-  setActive(fingerObject, false);
+  campus::SetActive(fingerObject, false);
   // The hint stays until the inventory button has been pressed once.
-  if (!campus::Store().HasKey(hintKey())) setActive(fingerObject, true);
+  if (!campus::Store().HasKey(hintKey())) campus::SetActive(fingerObject, true);
 }
 
 void ui_new_pause::refreshCash() {
@@ -51,7 +45,7 @@ void ui_new_pause::refreshCash() {
 }
 
 void ui_new_pause::inventoryButton() {
-  setActive(fingerObject, false);
+  campus::SetActive(fingerObject, false);
   campus::Store().SetInt(hintKey(), hintSeen);
 }
 
@@ -72,7 +66,7 @@ void ui_new_pause::panelHideAll() {
   if (!panels) return;
   std::vector<Ref<SceneNode>> children;
   for (const auto& child : panels->children()) children.emplace_back(child.get());
-  for (const Ref<SceneNode>& child : children) setActive(child, false);
+  for (const Ref<SceneNode>& child : children) campus::SetActive(child, false);
   panels->SetActive(false);
 }
 

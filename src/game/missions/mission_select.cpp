@@ -5,13 +5,14 @@
 #include "game/core/gameController.h"
 #include "game/core/gameUIController.h"
 #include "game/core/level_completer.h"
-#include "game/core/missionDescriptions.h"
-#include "game/core/playerPrefz.h"
-#include "game/missions/feedback.h"
 #include "game/core/links/ads.h"
 #include "game/core/links/analytics.h"
 #include "game/core/links/dialogue.h"
 #include "game/core/links/mission_markers.h"
+#include "game/core/missionDescriptions.h"
+#include "game/core/playerPrefz.h"
+#include "game/core/service_calls.h"
+#include "game/missions/feedback.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/packages/minimap.h"
@@ -27,9 +28,6 @@ const bool linked = [] {
   return true;
 }();
 
-void setActive(const Ref<SceneNode>& node, bool active) {
-  if (SceneNode* n = node.Get()) n->SetActive(active);
-}
 
 // The map icon a marker node carries (on itself or below it).
 campus::MapIcon* iconOn(const Ref<SceneNode>& node) {
@@ -114,21 +112,21 @@ void missionSelect::Triggered(SceneNode* trig) {
   if (auto* t = missionDetail.Get()) t->SetText(entry ? entry->title : std::string());
   if (auto* t = missionReward.Get()) t->SetText(entry ? std::to_string(entry->reward) : std::string());
   // The offer panel opens.
-  setActive(missionCanvas, true);
+  campus::SetActive(missionCanvas, true);
   // The next ending will be accepted.
   if (gameController* level = gameController::instance->Get()) level->all_static_zero();
 }
 
 void missionSelect::Untriggered(SceneNode* trig) {
-  if (trig && trig == currentMarker()) setActive(missionCanvas, false);
+  if (trig && trig == currentMarker()) campus::SetActive(missionCanvas, false);
 }
 
 void missionSelect::missionYesButton(bool vale) {
   // The mission runs from now on.
   currentlyInMission = true;
   // The offer panel and the marker go.
-  setActive(missionCanvas, false);
-  setActive(currentTrig, false);
+  campus::SetActive(missionCanvas, false);
+  campus::SetActive(currentTrig, false);
   // So do the marker's map icon and particles.
   if (campus::MapIcon* icon = iconOn(markerUGMAP)) icon->Hide();
   if (particlesManager* particles = particlesManager::instance->Get()) particles->disableB_MISSION_Particles();
@@ -137,19 +135,13 @@ void missionSelect::missionYesButton(bool vale) {
   // The mission's stages start.
   afterObjective();
   // Report the accepted offer.
-  if (analyticsLink* analytics = coreLink<analyticsLink>::Find()) {
-    analytics->LogEvent("mission_" + std::to_string(currentMission()) + "_accept_yes");
-  }
+  services::logEvent("mission_" + std::to_string(currentMission()) + "_accept_yes");
   // An accepted offer from the panel (not a direct start) shows an interstitial ad.
-  if (vale) {
-    if (adsLink* ads = coreLink<adsLink>::Find()) ads->ShowInterstitial(acceptPlacement);
-  }
+  if (vale) services::interstitial(acceptPlacement);
 }
 
 void missionSelect::missionNoButton() {
-  if (analyticsLink* analytics = coreLink<analyticsLink>::Find()) {
-    analytics->LogEvent("mission_" + std::to_string(currentMission()) + "_accept_no");
-  }
+  services::logEvent("mission_" + std::to_string(currentMission()) + "_accept_no");
 }
 
 void missionSelect::Mission_Direct_Play(int levelNumber) {
@@ -163,11 +155,11 @@ void missionSelect::Mission_Direct_Play(int levelNumber) {
 }
 
 void missionSelect::missionFailed_f() {
-  setActive(miniMap, false);
-  setActive(missionFailedCanvas, true);
+  campus::SetActive(miniMap, false);
+  campus::SetActive(missionFailedCanvas, true);
   if (gameUIController* hud = gameUIController::instance->Get()) hud->hideControls();
-  setActive(pausebtn, false);
-  if (adsLink* ads = coreLink<adsLink>::Find()) ads->hideBanner();
+  campus::SetActive(pausebtn, false);
+  services::hideBanner();
 }
 
 void missionSelect::afterObjective() {

@@ -17,13 +17,7 @@ using campus::SceneNode;
 
 namespace {
 
-void setActive(const Ref<SceneNode>& node, bool active) {
-  if (SceneNode* n = node.Get()) n->SetActive(active);
-}
 
-void setActive(SceneNode* node, bool active) {
-  if (node) node->SetActive(active);
-}
 
 // The dialogue controller's talk-mode buttons, when a controller is there.
 dialogueLink* dialogue() { return coreLink<dialogueLink>::Find(); }
@@ -177,18 +171,18 @@ void aiDetectionSphereAdditions::greet(AIDetectionSphere& sphere, SceneNode& oth
   Sphere = Ref<SceneNode>(sphere.node());
   if (dialogueLink* d = dialogue()) {
     Player = Ref<SceneNode>(d->PlayerNode());
-    setActive(d->TalkButton(), !ai->dead());
+    campus::SetActive(d->TalkButton(), !ai->dead());
   }
 }
 
 void aiDetectionSphereAdditions::leaveBubble(AIDetectionSphere& sphere, SceneNode& other) {
   if (other.tag != inBubbleTag) return;
-  setActive(TalkBar, false);
+  campus::SetActive(TalkBar, false);
   TriggerAI = false;
   other.tag = "Player";
   AIController* ai = sphere.controller();
   if (!ai) return;
-  if (dialogueLink* d = dialogue()) setActive(d->TalkButton(), false);
+  if (dialogueLink* d = dialogue()) campus::SetActive(d->TalkButton(), false);
   ai->patrolSpeed = walkingPatrolSpeed;
 }
 
@@ -200,22 +194,22 @@ void aiDetectionSphereAdditions::TalkingCall() {
     setInputLock(true);
     setPatrolSpeedOf(partner(), 0.f);
     if (d) {
-      setActive(d->SkipButton(), true);
-      setActive(d->TalkButton(), false);
-      setActive(d->TalkLabel(), true);
+      campus::SetActive(d->SkipButton(), true);
+      campus::SetActive(d->TalkButton(), false);
+      campus::SetActive(d->TalkLabel(), true);
     }
     return;
   }
   // Stop talking.
   PreState = true;
-  if (d) setActive(d->TalkButton(), false);
+  if (d) campus::SetActive(d->TalkButton(), false);
   setInputLock(false);
   setPatrolSpeedOf(partner(), walkingPatrolSpeed);
   if (d) {
-    setActive(d->SkipButton(), false);
-    setActive(d->TalkLabel(), false);
+    campus::SetActive(d->SkipButton(), false);
+    campus::SetActive(d->TalkLabel(), false);
   }
-  setActive(TalkBar, false);
+  campus::SetActive(TalkBar, false);
 }
 
 void aiDetectionSphereAdditions::faceEachFrame() {

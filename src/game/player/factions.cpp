@@ -4,6 +4,7 @@
 #include "game/core/links/masks.h"
 #include "game/core/links/mission_markers.h"
 #include "game/core/playerPrefz.h"
+#include "game/core/service_calls.h"
 #include "game/player/ai_additions.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -89,7 +90,7 @@ void factionScript::died() {
   if (isDie) return;
   isDie = true;
   if (ignoreMissionFighter) return;
-  if (analyticsLink* analytics = coreLink<analyticsLink>::Find()) analytics->LogEvent(killEventName());
+  services::logEvent(killEventName());
 }
 
 void factionScript::DestoryEnemy(SceneNode* enemyObj) {

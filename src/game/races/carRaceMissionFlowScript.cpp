@@ -17,11 +17,6 @@ CAMPUS_DEFINE_TYPE(carRaceMissionFlowScript) {
   CAMPUS_OP(win1);
 }
 
-namespace {
-void setActive(const Ref<SceneNode>& n, bool active) {
-  if (SceneNode* node = n.Get()) node->SetActive(active);
-}
-}  // namespace
 
 void carRaceMissionFlowScript::Created() { instance = Ref<carRaceMissionFlowScript>(this); }
 
@@ -46,13 +41,13 @@ void carRaceMissionFlowScript::afterCarScene() {
 }
 
 void carRaceMissionFlowScript::RaceObject(bool state) {
-  setActive(carSceneG, state);
-  setActive(vehicleCamGO, state);
+  campus::SetActive(carSceneG, state);
+  campus::SetActive(vehicleCamGO, state);
 }
 
 void carRaceMissionFlowScript::continueWin() {
-  setActive(carSceneG, false);
-  setActive(vehicleCamGO, false);
+  campus::SetActive(carSceneG, false);
+  campus::SetActive(vehicleCamGO, false);
   afterCarScene();
   InvokeLater("win1", winDelay);
 }

@@ -31,9 +31,6 @@ CAMPUS_DEFINE_TYPE(moduleCutsCamera) {
 
 namespace {
 
-void show(const Ref<SceneNode>& n, bool on) {
-  if (SceneNode* node = n.Get()) node->SetActive(on);
-}
 
 // The HUD asks through the link whether a cutscene controller exists.
 const bool linked = (coreLink<cutscenesLink>::Provide([]() -> cutscenesLink* { return cutscenes::instance->Get(); }),
@@ -73,7 +70,7 @@ void cutscenes::Created() {
 
 void cutscenes::Started() {
   if (!currentObj.Get()) {
-    show(skipButton1, false);
+    campus::SetActive(skipButton1, false);
     return;
   }
   StartRoutine(startCutscene());
@@ -81,7 +78,7 @@ void cutscenes::Started() {
 
 campus::Routine cutscenes::startCutscene() {
   campus::engine().SetTimeScale(playingTimeScale);
-  show(skipButton1, true);
+  campus::SetActive(skipButton1, true);
   co_await campus::wait(nearClipDelay);
   // The end step may have come first (a skipped or very short cutscene): keep the gameplay view.
   if (!once) setFarClip(cutsceneFarClip);
@@ -92,10 +89,10 @@ void cutscenes::Frame() {
   if (once || timer < origTime) return;
   once = true;
   if (!currentObj.Get()) return;
-  show(currentObj, false);
-  show(cameraTimeline, false);
-  if (gameUIController* hud = gameUIController::instance->Get()) show(hud->objectivePanel, true);
-  show(skipButton1, false);
+  campus::SetActive(currentObj, false);
+  campus::SetActive(cameraTimeline, false);
+  if (gameUIController* hud = gameUIController::instance->Get()) campus::SetActive(hud->objectivePanel, true);
+  campus::SetActive(skipButton1, false);
   setFarClip(gameplayFarClip);
 }
 
@@ -127,4 +124,4 @@ void moduleCutsCamera::showOnThisTransform2(SceneNode* t, float timeG) {
   InvokeLater("closeNow", timeG);
 }
 
-void moduleCutsCamera::closeNow() { show(cam, false); }
+void moduleCutsCamera::closeNow() { campus::SetActive(cam, false); }

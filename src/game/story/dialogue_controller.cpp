@@ -26,9 +26,6 @@ const bool linked = [] {
   return true;
 }();
 
-void setActive(const Ref<SceneNode>& node, bool active) {
-  if (SceneNode* n = node.Get()) n->SetActive(active);
-}
 
 // Bytes of the UTF-8 sequence starting with `lead` (1 for stray continuation bytes, so
 // damaged text still types out byte by byte instead of stalling).
@@ -159,12 +156,12 @@ void dialouges_script::initialize_for_next_level() {
 void dialouges_script::startDialouges() {
   dialouge_runnin = true;
   if (gameUIController* hud = gameUIController::instance->Get()) hud->hideControls();
-  setActive(objectivePanel, true);
+  campus::SetActive(objectivePanel, true);
   initText();
 }
 
 void dialouges_script::showObjectiveMessage(const std::string& message) {
-  setActive(objectivePanel, true);
+  campus::SetActive(objectivePanel, true);
   if (TextLabel* t = messageText.Get()) t->SetText(message);
 }
 
@@ -173,7 +170,7 @@ void dialouges_script::showControls() {
 }
 
 void dialouges_script::endConversation() {
-  setActive(objectivePanel, false);
+  campus::SetActive(objectivePanel, false);
   showControls();
 }
 
@@ -191,7 +188,7 @@ void dialouges_script::initText() {
   }
   // The next line: speaker's name, then the typed text.
   if (indexTempD < static_cast<int>(lines.size())) {
-    setActive(objectivePanel, true);
+    campus::SetActive(objectivePanel, true);
     const story::ddata& line = lines[static_cast<std::size_t>(indexTempD)];
     const auto speaker = static_cast<long long>(line.player);
     std::string name;

@@ -64,9 +64,6 @@ CAMPUS_DEFINE_TYPE(tutorialLevel2) {
 
 namespace {
 
-void show(const Ref<SceneNode>& n, bool on) {
-  if (SceneNode* node = n.Get()) node->SetActive(on);
-}
 
 void startDialouges() {
   if (conversationLink* dialogue = coreLink<conversationLink>::Find()) dialogue->startDialouges();
@@ -88,10 +85,10 @@ tutorialLink* tutorialLevel::live() {
 void tutorialLevel::Started() { StartRoutine(opening()); }
 
 campus::Routine tutorialLevel::opening() {
-  show(panel_controls, false);
-  show(panel_joyAndTouch, false);
-  show(miniMapUG, false);
-  show(firstCS, true);
+  campus::SetActive(panel_controls, false);
+  campus::SetActive(panel_joyAndTouch, false);
+  campus::SetActive(miniMapUG, false);
+  campus::SetActive(firstCS, true);
   SceneNode* scene = firstCS.Get();
   Ref<campus::AnimatorHandle> animator(scene ? scene->GetComponent<campus::AnimatorHandle>() : nullptr);
   if (animator.Get()) {
@@ -104,8 +101,8 @@ campus::Routine tutorialLevel::opening() {
     if (campus::AnimatorHandle* a = animator.Get()) a->SetEnabled(false);
   }
   co_await campus::wait(openingHold);
-  show(firstCS, false);
-  show(panel_joyAndTouch, true);
+  campus::SetActive(firstCS, false);
+  campus::SetActive(panel_joyAndTouch, true);
   refreshTrigs();
 }
 
@@ -122,7 +119,7 @@ void tutorialLevel::next() {
   if (before == 0) startDialouges();
   if (nv == 2) {
     startDialouges();
-    show(hintTouch, true);
+    campus::SetActive(hintTouch, true);
   }
   if (nv == 3 && guide) guide->Start_From_Here();
   if (nv == 4 && guide) guide->afterPickingTrigM();
@@ -137,7 +134,7 @@ void tutorialLevel::Frame() {
   const float yaw = std::round(rig->localEulerAngles().y * 1000.f) / 1000.f;
   if (yaw > hintYawMin && yaw < hintYawMax) {
     upd = true;
-    show(hintTouch, false);
+    campus::SetActive(hintTouch, false);
   }
 }
 
@@ -168,12 +165,12 @@ void tutorialLevel::handNext1() { startDialouges(); }
 void tutorialLevel::endLL1() { InvokeLater("endLLL", endDelay); }
 
 void tutorialLevel::endLLL() {
-  show(hintTouch, false);
-  show(panel_ui, true);
-  show(panel_controls, true);
-  show(panel_joyAndTouch, false);
+  campus::SetActive(hintTouch, false);
+  campus::SetActive(panel_ui, true);
+  campus::SetActive(panel_controls, true);
+  campus::SetActive(panel_joyAndTouch, false);
   if (tutorialLevel2* guide = GetComponent<tutorialLevel2>()) guide->endSetting();
-  show(miniMissionIcon, true);
+  campus::SetActive(miniMissionIcon, true);
   if (gameController* level = gameController::instance->Get()) level->LevelPassed_openWorld();
 }
 
@@ -183,7 +180,7 @@ void tutorialLevel::IndicatorDestory(SceneNode* indicator) {
 
 // --- tutorialLevel2 --------------------------------------------------------------------------
 
-void tutorialLevel2::Started() { show(fingerObj, false); }
+void tutorialLevel2::Started() { campus::SetActive(fingerObj, false); }
 
 SceneNode* tutorialLevel2::stepButton(int step) const {
   SceneNode* buttons = buttonsParent.Get();
@@ -211,7 +208,7 @@ void tutorialLevel2::iteration(int /*unused*/) {
     finger->SetLocalPosition({0, 0, 0});
     finger->SetLocalEulerAngles({0, 0, 0});
   }
-  show(fingerObj, true);
+  campus::SetActive(fingerObj, true);
   if (SceneNode* button = stepButton(indexTasks)) button->SetActive(true);
 }
 
@@ -221,20 +218,20 @@ void tutorialLevel2::buttonClick() {
   }
   ++indexTasks;
   if (indexTasks > lastStep) {
-    show(fingerObj, false);
+    campus::SetActive(fingerObj, false);
   } else {
     iteration(0);
   }
   if (indexTasks == revealStep) {
-    if (tutorialLevel* chain = GetComponent<tutorialLevel>()) show(chain->miniMapUG, true);
-    show(mapTrigger, true);
-    show(fightingP, true);
+    if (tutorialLevel* chain = GetComponent<tutorialLevel>()) campus::SetActive(chain->miniMapUG, true);
+    campus::SetActive(mapTrigger, true);
+    campus::SetActive(fightingP, true);
     InvokeLater("disableFingerObject", fingerHideDelay);
   }
 }
 
 void tutorialLevel2::buttonClick_screen_hp() {
-  show(allScreenImage, false);
+  campus::SetActive(allScreenImage, false);
   ++indexTasks;
   iteration(0);
 }
@@ -243,7 +240,7 @@ void tutorialLevel2::afterPickingTrigM() {
   startDialouges();
   SceneNode* spot = mapTrigger.Get();
   if (auto* icon = spot ? spot->GetComponentInChildren<campus::MapIcon>(true) : nullptr) icon->Hide();
-  show(mapTrigger, false);
+  campus::SetActive(mapTrigger, false);
 }
 
 void tutorialLevel2::SkipStep() {
@@ -253,7 +250,7 @@ void tutorialLevel2::SkipStep() {
   dialogue->skipText();
 }
 
-void tutorialLevel2::disableFingerObject() { show(fingerObj, false); }
+void tutorialLevel2::disableFingerObject() { campus::SetActive(fingerObj, false); }
 
 void tutorialLevel2::endSetting() {
   // Before the lock-on was narrowed there is nothing to give back: an empty list would leave it

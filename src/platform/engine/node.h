@@ -137,6 +137,14 @@ class SceneNode final : public Object {
   glm::vec3 localScale_{1.f};
 };
 
+/// Switches a node on or off when there is one: an unset or destroyed reference does nothing.
+inline void SetActive(const Ref<SceneNode>& node, bool active) {
+  if (SceneNode* n = node.Get()) n->SetActive(active);
+}
+inline void SetActive(SceneNode* node, bool active) {
+  if (node) node->SetActive(active);
+}
+
 /// Placement handles are the node itself: a node carries its transform.
 using NodeTransform = SceneNode;
 

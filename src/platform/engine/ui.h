@@ -21,6 +21,11 @@ class TextLabel final : public Component {
   void SetText(const std::string& t) { text = t; }
 };
 
+/// Sets the text of a label when there is one: an unset or destroyed reference does nothing.
+inline void SetText(const Ref<TextLabel>& label, const std::string& text) {
+  if (TextLabel* l = label.Get()) l->SetText(text);
+}
+
 /// A picture on screen, optionally filled only in part (radial or bar fills).
 class ImageWidget final : public Component {
   CAMPUS_TYPE(ImageWidget, Component)
