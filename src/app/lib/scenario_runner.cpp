@@ -391,6 +391,25 @@ struct ScenarioRunner::Impl {
     if (R r_ = (expr); r_ != R::Ok) return r_; \
   } while (0)
 
+  /// What "PATH Type.member" at c[i], c[i + 1] names: the node (none in a dry run), the type
+  /// and the member's name.
+  struct MemberRef {
+    SceneNode* node = nullptr;
+    const TypeInfo* type = nullptr;
+    std::string name;
+  };
+  R NodeMember(const Cmd& c, std::size_t i, MemberRef& m) {
+    TRY(NodeArg(c, i, m.node));
+    return TypeMember(c, i + 1, m.type, m.name);
+  }
+  /// The object the member belongs to (see OnNode); an error naming the node's path c[i] when
+  /// there is none.
+  R Target(const Cmd& c, std::size_t i, const MemberRef& m, Object*& target) {
+    target = OnNode(m.node, *m.type);
+    if (!target) return Err("no " + m.type->name + " on " + c[i]);
+    return R::Ok;
+  }
+
   // --- set-up commands
 
   R CmdGame(const Cmd& c) {
@@ -533,12 +552,12 @@ struct ScenarioRunner::Impl {
     if (classLevel) TRY(Arity(c, 2, 3, "call Type.op [ARG] | call PATH Type.op [ARG]"));
     else TRY(Arity(c, 3, 4, "call PATH Type.op [ARG]"));
     TRY(Need(c));
-    SceneNode* n = nullptr;
-    if (!classLevel) TRY(NodeArg(c, 1, n));
     const std::size_t opAt = classLevel ? 1 : 2;
-    const TypeInfo* type = nullptr;
-    std::string op;
-    TRY(TypeMember(c, opAt, type, op));
+    MemberRef m;
+    if (classLevel) TRY(TypeMember(c, opAt, m.type, m.name));
+    else TRY(NodeMember(c, 1, m));
+    const TypeInfo* type = m.type;
+    const std::string& op = m.name;
     const bool hasArg = c.size() == opAt + 2;
     Value v;
     if (hasArg) TRY(ParseArgValue(c, opAt + 1, v));
@@ -548,8 +567,7 @@ struct ScenarioRunner::Impl {
       const OpInfo* info = type->FindOp(op);
       if (!info || !info->isStatic) return Err(type->name + " has no class-level operation " + op);
     } else {
-      target = OnNode(n, *type);
-      if (!target) return Err("no " + type->name + " on " + c[1]);
+      TRY(Target(c, 1, m, target));
       if (!target->GetType().FindOp(op)) return Err(target->GetType().name + " has no operation " + op);
     }
     Arg arg;
@@ -590,16 +608,14 @@ struct ScenarioRunner::Impl {
   R CmdSet(const Cmd& c) {
     TRY(Arity(c, 4, 4, "set PATH Type.field VALUE"));
     TRY(Need(c));
-    SceneNode* n = nullptr;
-    TRY(NodeArg(c, 1, n));
-    const TypeInfo* type = nullptr;
-    std::string field;
-    TRY(TypeMember(c, 2, type, field));
+    MemberRef m;
+    TRY(NodeMember(c, 1, m));
+    const std::string& field = m.name;
     Value v;
     TRY(ParseArgValue(c, 3, v));
     if (c.dry) return R::Ok;
-    Object* target = OnNode(n, *type);
-    if (!target) return Err("no " + type->name + " on " + c[1]);
+    Object* target = nullptr;
+    TRY(Target(c, 1, m, target));
     // A component's own enabled flag is not a reflected field: it goes through SetEnabled so the
     // component gets its Enabled/Disabled events, as in a scene binding.
     if (auto* comp = dynamic_cast<Component*>(target); comp && field == "enabled") {
