@@ -11,6 +11,8 @@
 #include "app/lib/game_readings.h"
 #include "app/lib/label_match.h"
 #include "app/lib/player_lookup.h"
+#include "app/lib/race_driver.h"
+#include "app/lib/race_play.h"
 #include "app/lib/script.h"
 #include "app/lib/walker.h"
 #include "platform/engine/engine.h"
@@ -19,6 +21,7 @@
 #include "platform/packages/melee.h"
 #include "platform/packages/melee_input.h"
 #include "platform/packages/third_person.h"
+#include "platform/packages/vehicle.h"
 
 namespace campus::app {
 
@@ -40,6 +43,10 @@ const char* const kPlayHelp =
     "  go PLACE                  walk to a place, e.g. go north gate, go cafeteria (go alone lists them)\n"
     "  go marker                 walk to the current mission's marker (step in to be offered the mission)\n"
     "  go objective              walk to where the current mission stage wants you\n"
+    "  go checkpoint             in a foot race: run to the next checkpoint (plain go does too)\n"
+    "  drive                     in a car race: drive to the next checkpoint at full throttle\n"
+    "  drive X Z                 drive the car to that point on the map\n"
+    "  brake                     in a car race: brake to a stop\n"
     "  attack [N]                punch (N times)\n"
     "  sprint, block             start or stop sprinting / blocking\n"
     "  jump\n"
@@ -180,6 +187,8 @@ PlayOutcome PlaySession::Dispatch(const Command& c) {
       {"look", &PlaySession::CmdLook},
       {"press", &PlaySession::CmdPress},
       {"go", &PlaySession::CmdGo},
+      {"drive", &PlaySession::CmdDrive},
+      {"brake", &PlaySession::CmdBrake},
       {"attack", &PlaySession::CmdAttack},
       {"sprint", &PlaySession::CmdSprintBlock},
       {"block", &PlaySession::CmdSprintBlock},
@@ -276,6 +285,8 @@ PlayOutcome PlaySession::CmdLook(const Command& c) {
   }
   if (IsArena(*runner_.engine()))
     for (std::string& line : DrawArena(*runner_.engine())) Say(std::move(line));
+  if (std::optional<RaceReading> race = ReadRace(*runner_.engine()))
+    for (std::string& line : DescribeRace(*race)) Say(std::move(line));
   return PlayOutcome::Done;
 }
 
@@ -375,6 +386,9 @@ PlayOutcome PlaySession::CmdGo(const Command& c) {
     for (const std::string& n : names) list += ", " + n;
     return list;
   };
+  const std::optional<RaceReading> race = ReadRace(e);
+  const bool footRace = race && race->kind == RaceReading::Kind::Foot && race->next;
+  if (footRace && (c.size() < 2 || NormalizeName(c.Rest(1)) == "checkpoint")) return GoCheckpoint(*race);
   if (c.size() < 2) {
     Say("Places: " + placeList() + ".");
     return PlayOutcome::Done;
@@ -469,6 +483,83 @@ PlayOutcome PlaySession::CmdGo(const Command& c) {
       return PlayOutcome::Refused;
   }
   Settle();
+  return PlayOutcome::Done;
+}
+
+PlayOutcome PlaySession::GoCheckpoint(const RaceReading& race) {
+  Engine& e = *runner_.engine();
+  SceneNode* player = FindPlayer(e);
+  if (!player || !player->activeInHierarchy()) return Refuse("you are not out in the world");
+  if (std::string hidden = ControlsHidden(); !hidden.empty()) return Refuse("you cannot run now: " + hidden);
+  const int checkpoint = race.checkpoint;
+  const std::string where = "checkpoint " + std::to_string(checkpoint) + " of " + std::to_string(race.checkpoints);
+  const glm::vec3 target = VolumeCentre(*race.next);
+  WalkHooks hooks;
+  hooks.tick = [&] { Tick(); };
+  hooks.interrupt = [&]() -> std::string {
+    if (!loadFailure_.empty()) return "the scene changed";
+    const std::optional<RaceReading> now = ReadRace(e);
+    if (!now || now->checkpoint != checkpoint) return "passed";
+    return {};
+  };
+  const WalkResult r = WalkTo(e, *player, target, kArriveInVolume, hooks);
+  if (r.end == WalkEnd::Interrupted && r.reason == "passed") {
+    Say("You run " + Metres(r.walked) + " through " + where + " (" + Seconds(r.gameSeconds) + ").");
+  } else if (r.end == WalkEnd::Arrived) {
+    Say("You run " + Metres(r.walked) + " to " + where + " (" + Seconds(r.gameSeconds) + ").");
+  } else {
+    Say("You stop " + Metres(r.left) + " short of " + where + (r.reason.empty() ? std::string(".") : ": " + r.reason + "."));
+    Settle();
+    return PlayOutcome::Refused;
+  }
+  Settle();
+  if (std::optional<RaceReading> now = ReadRace(e))
+    Say("You are " + Ordinal(now->place) + " of " + std::to_string(now->racers) + ".");
+  return PlayOutcome::Done;
+}
+
+PlayOutcome PlaySession::CmdDrive(const Command& c) {
+  if (c.size() == 3) return Scenario(c);
+  if (c.size() != 1) return Refuse("usage: drive (to the next checkpoint) | drive X Z");
+  Engine& e = *runner_.engine();
+  const std::optional<RaceReading> race = ReadRace(e);
+  if (!race || race->kind != RaceReading::Kind::Car || !race->car)
+    return Refuse("you are not at the wheel of a car (a car race puts you in one)");
+  if (race->finished || !race->next) return Refuse("the race is over (press a button on the result panel)");
+  const int checkpoint = race->checkpoint;
+  const std::string where = race->next->name;
+  DriveHooks hooks;
+  hooks.tick = [&] { Tick(); };
+  hooks.stop = [&]() -> std::string {
+    if (!loadFailure_.empty()) return "the scene changed";
+    const std::optional<RaceReading> now = ReadRace(e);
+    if (!now || now->checkpoint != checkpoint) return "passed";
+    if (now->finished) return "the race is over";
+    return {};
+  };
+  const DriveResult r = DriveTo(e, *race->car, VolumeCentre(*race->next), 0.5f, hooks);
+  if (r.end == DriveEnd::Stopped && r.reason == "passed") {
+    Say("You drive " + Metres(r.driven) + " through " + where + " (" + Seconds(r.gameSeconds) + ").");
+  } else if (r.end == DriveEnd::Stopped) {
+    Say("You drive " + Metres(r.driven) + " and stop: " + r.reason + ".");
+  } else if (r.end != DriveEnd::Arrived) {
+    Say("You cannot get to " + where + (r.reason.empty() ? std::string(" in time") : " (" + r.reason + ")") + "; it is " +
+        Metres(r.left) + " away.");
+    return PlayOutcome::Refused;
+  }
+  Settle();
+  if (std::optional<RaceReading> now = ReadRace(e); now && !now->finished)
+    Say("You are " + Ordinal(now->place) + " of " + std::to_string(now->racers) + ".");
+  return PlayOutcome::Done;
+}
+
+PlayOutcome PlaySession::CmdBrake(const Command& c) {
+  if (c.size() != 1) return Refuse("usage: brake");
+  Engine& e = *runner_.engine();
+  const std::optional<RaceReading> race = ReadRace(e);
+  if (!race || !race->car) return Refuse("you are not at the wheel of a car");
+  const double took = BrakeToStop(e, *race->car, [&] { Tick(); });
+  Say("You brake to a stop (" + Seconds(took) + ").");
   return PlayOutcome::Done;
 }
 

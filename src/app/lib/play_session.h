@@ -10,6 +10,10 @@
 //   go PLACE | go marker | go objective
 //                             walk to a named place, the current mission marker, or the place
 //                             the current mission stage waits for; plain `go` lists the places
+//   go checkpoint             in a foot race, run to the next checkpoint (plain `go` too)
+//   drive | drive X Z         in a car race, drive to the next checkpoint (or to a point) at
+//                             full throttle
+//   brake                     brake the car to a stop
 //   attack [N]                the weak attack, N times
 //   sprint | block            start or stop sprinting, blocking
 //   jump
@@ -36,6 +40,8 @@ class Engine;
 }
 
 namespace campus::app {
+
+struct RaceReading;
 
 /// What one typed line did.
 enum class PlayOutcome {
@@ -81,6 +87,9 @@ class PlaySession {
   PlayOutcome CmdPress(const Command& c);
   PlayOutcome CmdSkip(const Command& c);
   PlayOutcome CmdGo(const Command& c);
+  PlayOutcome GoCheckpoint(const RaceReading& race);
+  PlayOutcome CmdDrive(const Command& c);
+  PlayOutcome CmdBrake(const Command& c);
   PlayOutcome CmdAttack(const Command& c);
   PlayOutcome CmdSprintBlock(const Command& c);
   PlayOutcome CmdJump(const Command& c);
