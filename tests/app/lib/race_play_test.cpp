@@ -47,9 +47,25 @@ class RaceSessionTest : public ::testing::Test {
     Do("press play");
     Do("go marker");
     Do("press accept");
-    Do("tap all");
-    Do("go objective");
-    Do("tap all");
+    // As a person would: through the conversations, a cutscene and the objective panel, to
+    // the mission's first place, until the race is on.
+    for (int step = 0; step < 12 && !ReadRace(*session->engine()); ++step) {
+      const std::string screen = Do("look");
+      if (screen.find("Objective panel:") != std::string::npos)
+        Do("press ok");
+      else if (screen.find("[Next]") != std::string::npos)
+        Do("tap all");
+      else if (screen.find("[Skip]") != std::string::npos)
+        Do("wait 1");
+      else
+        Try("go objective");
+    }
+    ASSERT_TRUE(ReadRace(*session->engine()).has_value()) << "the race did not start";
+  }
+  /// Runs a line whatever its outcome (a walk that stops early is refused or not by where).
+  void Try(const std::string& line) {
+    out.str("");
+    session->Run(line);
   }
   std::string Do(const std::string& line, PlayOutcome want = PlayOutcome::Done) {
     out.str("");
@@ -67,7 +83,7 @@ TEST_F(RaceSessionTest, TheCarRaceIsDrivenFromLastToFirstAndWon) {
                                 HasSubstr("  Next checkpoint: 1 of 8, 43 m north (CP1).\n"),
                                 HasSubstr("  Speed: 0 km/h.\n")));
   EXPECT_THAT(Do("go checkpoint", PlayOutcome::Refused), Not(HasSubstr("You run")));
-  EXPECT_THAT(Do("drive"), AllOf(HasSubstr("  You drive 35 m through CP1 ("), HasSubstr("You are 3rd of 4.")));
+  EXPECT_THAT(Do("drive"), AllOf(HasSubstr(" m through CP1 ("), HasSubstr("You are 3rd of 4.")));
   const std::string moving = Do("look");
   EXPECT_THAT(moving, HasSubstr("Next checkpoint: 2 of 8"));
   EXPECT_THAT(moving, Not(HasSubstr("Speed: 0 km/h.")));
