@@ -63,6 +63,7 @@ void Turret::Setup() {
   }
   if (sightCircle_) sightCircle_->radius = SightRadius;
   targets.clear();
+  targets.reserve(32);  // room for a crowd in sight, so tracking it does not allocate
   projSpawnLoc = Ref<NodeTransform>(node()->childCount() > 0 ? node()->GetChild(0) : nullptr);
   if (PoolProjectiles) LoadProjectiles();
 }

@@ -1,5 +1,7 @@
 #include "platform/engine/engine.h"
 
+#include "platform/engine/scratch.h"
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -189,9 +191,18 @@ void Engine::DeliverDisabled(Component& c) {
   c.Disabled();
 }
 
+namespace {
+/// Snapshots of components taken before handlers run (handlers may change the lists walked).
+ScratchVectors<Ref<Component>>& ComponentScratch() {
+  static ScratchVectors<Ref<Component>> scratch;
+  return scratch;
+}
+}  // namespace
+
 void Engine::Activate(const std::vector<Component*>& comps) {
-  std::vector<Ref<Component>> refs(comps.begin(), comps.end());
-  for (auto& ref : refs) {
+  ScratchVectors<Ref<Component>>::Lease refs(ComponentScratch());
+  refs->assign(comps.begin(), comps.end());
+  for (auto& ref : *refs) {
     Component* c = ref.Get();
     if (!c || !c->node_ || !c->node_->activeInHierarchy() || !c->node_->inScene()) continue;
     if (!c->created_) {
@@ -207,8 +218,9 @@ void Engine::Activate(const std::vector<Component*>& comps) {
 void Engine::OnComponentAdded(Component& c) { Activate({&c}); }
 
 void Engine::OnActivationChanged(const std::vector<Component*>& toEnable, const std::vector<Component*>& toDisable) {
-  std::vector<Ref<Component>> off(toDisable.begin(), toDisable.end());
-  for (auto& ref : off) {
+  ScratchVectors<Ref<Component>>::Lease off(ComponentScratch());
+  off->assign(toDisable.begin(), toDisable.end());
+  for (auto& ref : *off) {
     Component* c = ref.Get();
     // Skip a component whose node an earlier Disabled handler switched back on.
     if (!c || (c->node_ && c->node_->activeInHierarchy() && c->node_->inScene())) continue;
@@ -568,12 +580,6 @@ bool Engine::Relaunch(std::string* error) {
 // Events
 
 namespace {
-std::vector<Ref<Component>> Snapshot(const SceneNode& n) {
-  std::vector<Ref<Component>> out;
-  out.reserve(n.components().size());
-  for (auto& c : n.components()) out.emplace_back(c.get());
-  return out;
-}
 std::vector<Ref<Component>> AllLive(const std::vector<std::unique_ptr<SceneNode>>& roots) {
   std::vector<Ref<Component>> out;
   std::function<void(const SceneNode&)> walk = [&](const SceneNode& n) {
@@ -605,7 +611,9 @@ void DeliverTriggerPair(C& a, C& b, Call call) {
   Ref<C> ra(&a), rb(&b);
   auto deliver = [&](SceneNode* n, const Ref<C>& other) {
     if (!n || !n->activeInHierarchy()) return;
-    for (auto& r : Snapshot(*n)) {
+    ScratchVectors<Ref<Component>>::Lease snapshot(ComponentScratch());
+    for (auto& c : n->components()) snapshot->emplace_back(c.get());
+    for (auto& r : *snapshot) {
       Component* c = r.Get();
       C* o = other.Get();
       if (c && o && c->created()) call(*c, *o);
@@ -637,7 +645,9 @@ void Engine::DispatchTrigger2D(TriggerPhase phase, Collider2D& a, Collider2D& b)
 void Engine::SendNamedMessage(SceneNode& node, const std::string& op, const Arg& arg, bool requireReceiver) {
   int received = 0;
   if (node.activeInHierarchy()) {
-    for (auto& r : Snapshot(node)) {
+    ScratchVectors<Ref<Component>>::Lease snapshot(ComponentScratch());
+    for (auto& c : node.components()) snapshot->emplace_back(c.get());
+    for (auto& r : *snapshot) {
       Component* c = r.Get();
       if (!c || !c->GetType().FindOp(op)) continue;
       ++received;

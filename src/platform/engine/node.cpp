@@ -1,5 +1,7 @@
 #include "platform/engine/node.h"
 
+#include "platform/engine/scratch.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,9 +36,10 @@ void SceneNode::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
   bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
-  std::vector<Component*> toEnable, toDisable;
-  RecomputeActive(parentActive, toEnable, toDisable);
-  if (inScene_ && Engine::HasCurrent()) Engine::Current().OnActivationChanged(toEnable, toDisable);
+  static ScratchVectors<Component*> scratch;
+  ScratchVectors<Component*>::Lease toEnable(scratch), toDisable(scratch);
+  RecomputeActive(parentActive, *toEnable, *toDisable);
+  if (inScene_ && Engine::HasCurrent()) Engine::Current().OnActivationChanged(*toEnable, *toDisable);
 }
 
 void SceneNode::RecomputeActive(bool parentActive, std::vector<Component*>& toEnable,

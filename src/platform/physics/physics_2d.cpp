@@ -40,4 +40,13 @@ void Physics2D::SetGravity(const glm::vec2& g) {
   if (PhysicsWorld2D* w = PhysicsWorld2D::Current()) w->SetGravity(g);
 }
 
+void Physics2D::IgnoreLayerCollision(int a, int b, bool ignore) {
+  if (PhysicsWorld2D* w = PhysicsWorld2D::Current()) w->IgnoreLayerCollision(a, b, ignore);
+}
+
+bool Physics2D::GetIgnoreLayerCollision(int a, int b) {
+  PhysicsWorld2D* w = PhysicsWorld2D::Current();
+  return w && w->GetIgnoreLayerCollision(a, b);
+}
+
 }  // namespace campus

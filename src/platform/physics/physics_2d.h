@@ -47,6 +47,10 @@ class Physics2D {
   /// Moves the world's colliders to their nodes' current placement and shape now instead of at
   /// the next step.
   static void SyncTransforms();
+  /// Colliders on layers a and b no longer touch nor pair as triggers (ignore false: again).
+  /// Queries are not affected.
+  static void IgnoreLayerCollision(int a, int b, bool ignore = true);
+  static bool GetIgnoreLayerCollision(int a, int b);
 };
 
 }  // namespace campus

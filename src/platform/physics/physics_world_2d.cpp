@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
@@ -11,6 +12,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/scratch.h"
 #include "platform/physics/trigger_pairs.h"
 
 namespace campus {
@@ -67,12 +69,16 @@ b2BodyType ToB2(RigidbodyType2D t) {
   return b2_dynamicBody;
 }
 
-// Trigger fixtures never make Box2D contacts: their pairs are found after the step, so that
-// kinematic and static partners count too.
-struct SolidContactsOnly final : b2ContactFilter {
+// Box2D keeps a contact for every pair of fixtures near each other that involves a dynamic body
+// (trigger fixtures are sensors: their contacts never push anything). The trigger pairs are read
+// from those contacts after the step; pairs Box2D has no contact for (a kinematic body with a
+// static or kinematic partner) are found by queries. Layers the matrix keeps apart get none.
+struct LayerContactFilter final : b2ContactFilter {
   bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
-    return !a->IsSensor() && !b->IsSensor() && b2ContactFilter::ShouldCollide(a, b);
+    return b2ContactFilter::ShouldCollide(a, b) && (!layersMeet || layersMeet(world, a, b));
   }
+  bool (*layersMeet)(const void* world, b2Fixture* a, b2Fixture* b) = nullptr;
+  const void* world = nullptr;
 };
 
 }  // namespace
@@ -90,6 +96,7 @@ struct PhysicsWorld2D::Impl {
     Frame2D ownFrame;
     b2Fixture* fixture = nullptr;
     FixtureShape shape;
+    int layer = 0;  // its node's layer when last filtered
   };
 
   struct Body {
@@ -105,8 +112,25 @@ struct PhysicsWorld2D::Impl {
   };
 
   Impl() {
+    filter.world = this;
+    filter.layersMeet = [](const void* self, b2Fixture* a, b2Fixture* b) {
+      auto* ea = reinterpret_cast<const Entry*>(a->GetUserData().pointer);
+      auto* eb = reinterpret_cast<const Entry*>(b->GetUserData().pointer);
+      return !ea || !eb || static_cast<const Impl*>(self)->LayersMeet(*ea, *eb);
+    };
     world.SetContactFilter(&filter);
     world.SetAllowSleeping(false);
+  }
+
+  static int LayerOf(const Entry& e) {
+    const Collider2D* c = e.collider.Get();
+    return c && c->node() ? c->node()->layer : 0;
+  }
+  /// Whether colliders on these two entries' layers interact (the layer collision matrix).
+  bool LayersMeet(const Entry& a, const Entry& b) const {
+    const int la = LayerOf(a), lb = LayerOf(b);
+    if (la < 0 || la >= 32 || lb < 0 || lb >= 32) return true;
+    return !((ignoredLayers[static_cast<std::size_t>(la)] >> lb) & 1u);
   }
 
   b2Body* HostOf(const Entry& e) const { return e.body ? e.body->body : e.own; }
@@ -214,6 +238,11 @@ struct PhysicsWorld2D::Impl {
   }
 
   void Refresh(Entry& e, const Collider2D& c) {
+    if (c.node()->layer != e.layer) {
+      // A node moved to another layer: Box2D asks the filter again about its pairs.
+      e.layer = c.node()->layer;
+      if (e.fixture) e.fixture->Refilter();
+    }
     if (e.own) {
       Frame2D f = FrameOf(*c.node());
       if (!(f == e.ownFrame)) {
@@ -268,26 +297,68 @@ struct PhysicsWorld2D::Impl {
   // Takes a body out of the world; its colliders belong to the next body up, or stand alone.
   void DropBodyAt(std::size_t index) {
     std::unique_ptr<Body> b = std::move(bodies[index]);
-    bodyIndex.erase(b->id);
+    if (auto it = bodyIndex.find(b->id); it != bodyIndex.end()) spareBodyNodes.push_back(bodyIndex.extract(it));
     if (index + 1 != bodies.size()) {
       bodies[index] = std::move(bodies.back());
       bodyIndex[bodies[index]->id] = index;
     }
     bodies.pop_back();
-    for (Entry* m : std::vector<Entry*>(b->members)) {
+    ScratchVectors<Entry*>::Lease members(memberScratch);
+    members->assign(b->members.begin(), b->members.end());
+    for (Entry* m : *members) {
       Collider2D* c = m->collider.Get();
       Attach(*m, c ? FindBody(*c) : nullptr);
     }
     world.DestroyBody(b->body);
+    RecycleBody(std::move(b));
   }
 
   void RemoveEntryAt(std::size_t index) {
-    entryIndex.erase(entries[index]->collider.RawId());
+    auto it = entryIndex.find(entries[index]->collider.RawId());
+    if (it != entryIndex.end()) spareEntryNodes.push_back(entryIndex.extract(it));
     if (index + 1 != entries.size()) {
       std::swap(entries[index], entries.back());
       entryIndex[entries[index]->collider.RawId()] = index;
     }
+    std::unique_ptr<Entry> gone = std::move(entries.back());
     entries.pop_back();
+    *gone = Entry();
+    spareEntries.push_back(std::move(gone));
+  }
+
+  // --- reuse: colliders and bodies come and go every frame (pooled projectiles); their records
+  // and index nodes are kept for the next one, so a steady scene allocates nothing.
+
+  using IndexMap = std::unordered_map<std::uint64_t, std::size_t>;
+  static void IndexPut(IndexMap& map, std::vector<IndexMap::node_type>& spare, std::uint64_t key, std::size_t value) {
+    if (spare.empty()) {
+      map[key] = value;
+      return;
+    }
+    IndexMap::node_type node = std::move(spare.back());
+    spare.pop_back();
+    node.key() = key;
+    node.mapped() = value;
+    map.insert(std::move(node));
+  }
+  std::unique_ptr<Entry> NewEntry() {
+    if (spareEntries.empty()) return std::make_unique<Entry>();
+    std::unique_ptr<Entry> e = std::move(spareEntries.back());
+    spareEntries.pop_back();
+    return e;
+  }
+  std::unique_ptr<Body> NewBody() {
+    if (spareBodies.empty()) return std::make_unique<Body>();
+    std::unique_ptr<Body> b = std::move(spareBodies.back());
+    spareBodies.pop_back();
+    return b;
+  }
+  void RecycleBody(std::unique_ptr<Body> b) {
+    std::vector<Entry*> members = std::move(b->members);
+    members.clear();
+    *b = Body();
+    b->members = std::move(members);  // keeps its capacity
+    spareBodies.push_back(std::move(b));
   }
 
   void Unlink(Entry& e) {
@@ -378,43 +449,70 @@ struct PhysicsWorld2D::Impl {
     }
   }
 
-  std::vector<physics_detail::TriggerPairs<Collider2D>::Touch> DetectTouches() {
-    struct Candidates final : b2QueryCallback {
-      std::vector<b2Fixture*> found;
-      bool ReportFixture(b2Fixture* f) override {
-        found.push_back(f);
-        return true;
-      }
-    } candidates;
-    std::vector<physics_detail::TriggerPairs<Collider2D>::Touch> touches;
+  struct Candidates final : b2QueryCallback {
+    std::vector<b2Fixture*> found;
+    bool ReportFixture(b2Fixture* f) override {
+      found.push_back(f);
+      return true;
+    }
+  };
+
+  bool Dynamic(const Entry& e) const { return e.body && e.body->body->GetType() == b2_dynamicBody; }
+
+  std::vector<physics_detail::TriggerPairs<Collider2D>::Touch>& DetectTouches() {
+    std::vector<physics_detail::TriggerPairs<Collider2D>::Touch>& touches = touchBuffer;
+    touches.clear();
+    auto consider = [&](const Entry& e, b2Fixture* fe, const Entry& o, b2Fixture* fo) {
+      if (&o == &e || (o.body && o.body == e.body)) return;
+      if (!e.shape.trigger && !o.shape.trigger) return;
+      if (!LayersMeet(e, o)) return;
+      if (!b2TestOverlap(fe->GetShape(), 0, fo->GetShape(), 0, HostOf(e)->GetTransform(), HostOf(o)->GetTransform()))
+        return;
+      touches.push_back({e.key, o.key, e.collider, o.collider});
+    };
+    // Pairs with a dynamic body: Box2D's contacts, tested where the step left the bodies.
+    for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
+      b2Fixture* fa = c->GetFixtureA();
+      b2Fixture* fb = c->GetFixtureB();
+      auto* ea = reinterpret_cast<const Entry*>(fa->GetUserData().pointer);
+      auto* eb = reinterpret_cast<const Entry*>(fb->GetUserData().pointer);
+      if (ea && eb && ea->fixture == fa && eb->fixture == fb) consider(*ea, fa, *eb, fb);
+    }
+    // Pairs of a kinematic body with a static or kinematic partner: queries.
+    Candidates& candidates = candidateBuffer;
     for (auto& ep : entries) {
       Entry& e = *ep;
-      if (!e.fixture || !Moving(e)) continue;
-      b2Body* host = HostOf(e);
+      if (!e.fixture || !Moving(e) || Dynamic(e)) continue;
       b2AABB box;
-      e.fixture->GetShape()->ComputeAABB(&box, host->GetTransform(), 0);
+      e.fixture->GetShape()->ComputeAABB(&box, HostOf(e)->GetTransform(), 0);
       candidates.found.clear();
       world.QueryAABB(&candidates, box);
       for (b2Fixture* f : candidates.found) {
         auto* o = reinterpret_cast<Entry*>(f->GetUserData().pointer);
-        if (!o || o == &e || (o->body && o->body == e.body)) continue;
-        if (!e.shape.trigger && !o->shape.trigger) continue;
-        if (Moving(*o) && o->key < e.key) continue;  // found from its side too
-        const b2Transform& other = HostOf(*o)->GetTransform();
-        if (!b2TestOverlap(e.fixture->GetShape(), 0, f->GetShape(), 0, host->GetTransform(), other)) continue;
-        touches.push_back({e.key, o->key, e.collider, o->collider});
+        if (!o || Dynamic(*o)) continue;                  // a contact has it
+        if (Moving(*o) && o->key < e.key) continue;      // found from its side too
+        consider(e, e.fixture, *o, f);
       }
     }
     return touches;
   }
 
   b2World world{b2Vec2(0.f, -9.81f)};
-  SolidContactsOnly filter;
+  LayerContactFilter filter;
   std::uint64_t nextKey = 1;
   std::vector<std::unique_ptr<Entry>> entries;
   std::unordered_map<std::uint64_t, std::size_t> entryIndex;
   std::vector<std::unique_ptr<Body>> bodies;
   std::unordered_map<std::uint64_t, std::size_t> bodyIndex;
+  std::vector<std::unique_ptr<Entry>> spareEntries;
+  std::vector<std::unique_ptr<Body>> spareBodies;
+  std::vector<IndexMap::node_type> spareEntryNodes, spareBodyNodes;
+  ScratchVectors<Entry*> memberScratch;
+  ScratchVectors<Collider2D*> colliderScratch;
+  Candidates candidateBuffer;
+  std::vector<physics_detail::TriggerPairs<Collider2D>::Touch> touchBuffer;
+  /// Per layer, the layers it ignores (bit n: layer n).
+  std::array<std::uint32_t, 32> ignoredLayers{};
   physics_detail::TriggerPairs<Collider2D> pairs{
       [](TriggerPhase phase, Collider2D& a, Collider2D& b) { Engine::Current().DispatchTrigger2D(phase, a, b); },
       false};
@@ -441,14 +539,15 @@ void PhysicsWorld2D::AddCollider(Collider2D& c) {
   if (dynamic_cast<CircleCollider2D*>(&c)) kind = Kind::Circle;
   else if (dynamic_cast<BoxCollider2D*>(&c)) kind = Kind::Box;
   else return;
-  auto e = std::make_unique<Impl::Entry>();
+  std::unique_ptr<Impl::Entry> e = w.NewEntry();
   e->key = w.nextKey++;
   e->collider = Ref<Collider2D>(&c);
   e->kind = kind;
+  e->layer = c.node()->layer;
   const SceneNode* parent = c.node()->parent();
   e->parentId = parent ? parent->Id() : 0;
   Impl::Entry& ref = *e;
-  w.entryIndex[c.Id()] = w.entries.size();
+  Impl::IndexPut(w.entryIndex, w.spareEntryNodes, c.Id(), w.entries.size());
   w.entries.push_back(std::move(e));
   ref.body = w.FindBody(c);
   if (ref.body) ref.body->members.push_back(&ref);
@@ -469,10 +568,20 @@ void PhysicsWorld2D::RemoveCollider(Collider2D& c) {
   w.pairs.Leave(key, c.enabled() && c.node() && c.node()->activeInHierarchy());
 }
 
+namespace {
+/// The active 2D colliders of a subtree, depth first (as GetComponentsInChildren lists them).
+void CollectColliders(const SceneNode& n, std::vector<Collider2D*>& out) {
+  if (!n.activeInHierarchy()) return;
+  for (auto& c : n.components())
+    if (auto* collider = dynamic_cast<Collider2D*>(c.get())) out.push_back(collider);
+  for (auto& ch : n.children()) CollectColliders(*ch, out);
+}
+}  // namespace
+
 void PhysicsWorld2D::AddBody(Rigidbody2D& rb) {
   Impl& w = *impl_;
   if (!rb.node() || w.bodyIndex.count(rb.Id())) return;
-  auto b = std::make_unique<Impl::Body>();
+  std::unique_ptr<Impl::Body> b = w.NewBody();
   b->id = rb.Id();
   b->rb = Ref<Rigidbody2D>(&rb);
   Frame2D f = FrameOf(*rb.node());
@@ -491,9 +600,11 @@ void PhysicsWorld2D::AddBody(Rigidbody2D& rb) {
   b->writtenVel = rb.velocity;
   b->writtenAngVel = rb.angularVelocity;
   Impl::Body& ref = *b;
-  w.bodyIndex[rb.Id()] = w.bodies.size();
+  Impl::IndexPut(w.bodyIndex, w.spareBodyNodes, rb.Id(), w.bodies.size());
   w.bodies.push_back(std::move(b));
-  for (Collider2D* c : rb.node()->GetComponentsInChildren<Collider2D>())
+  ScratchVectors<Collider2D*>::Lease colliders(w.colliderScratch);
+  CollectColliders(*rb.node(), *colliders);
+  for (Collider2D* c : *colliders)
     if (Impl::Entry* e = w.Lookup(*c)) w.Attach(*e, w.FindBody(*c));
   w.UpdateMass(ref);
 }
@@ -585,6 +696,25 @@ std::vector<Collider2D*> PhysicsWorld2D::OverlapCircle(const glm::vec2& point, f
 }
 
 void PhysicsWorld2D::SyncTransforms() { impl_->SyncColliders(); }
+
+void PhysicsWorld2D::IgnoreLayerCollision(int a, int b, bool ignore) {
+  if (a < 0 || a >= 32 || b < 0 || b >= 32) return;
+  auto& m = impl_->ignoredLayers;
+  const std::uint32_t before = m[static_cast<std::size_t>(a)];
+  for (auto [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
+    if (ignore) m[static_cast<std::size_t>(x)] |= 1u << y;
+    else m[static_cast<std::size_t>(x)] &= ~(1u << y);
+  }
+  // Box2D asks the filter again about pairs that already overlap.
+  if (m[static_cast<std::size_t>(a)] != before)
+    for (auto& e : impl_->entries)
+      if (e->fixture) e->fixture->Refilter();
+}
+
+bool PhysicsWorld2D::GetIgnoreLayerCollision(int a, int b) const {
+  if (a < 0 || a >= 32 || b < 0 || b >= 32) return false;
+  return (impl_->ignoredLayers[static_cast<std::size_t>(a)] >> b) & 1u;
+}
 
 glm::vec2 PhysicsWorld2D::gravity() const { return ToGlm(impl_->world.GetGravity()); }
 void PhysicsWorld2D::SetGravity(const glm::vec2& g) { impl_->world.SetGravity(ToB2(g)); }

@@ -43,6 +43,9 @@ class PhysicsWorld2D final : public EngineSystem {
                                       int layerMask);
   std::vector<Collider2D*> OverlapCircle(const glm::vec2& point, float radius, int layerMask);
   void SyncTransforms();
+  /// The layer collision matrix: colliders on layers a and b neither touch nor pair as triggers.
+  void IgnoreLayerCollision(int a, int b, bool ignore = true);
+  bool GetIgnoreLayerCollision(int a, int b) const;
   glm::vec2 gravity() const;
   void SetGravity(const glm::vec2& g);
 

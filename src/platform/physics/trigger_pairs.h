@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <unordered_map>
 #include <utility>
@@ -13,6 +12,7 @@
 
 #include "platform/engine/engine_system.h"
 #include "platform/engine/object.h"
+#include "platform/engine/scratch.h"
 
 namespace campus::physics_detail {
 
@@ -36,7 +36,9 @@ class TriggerPairs {
 
   /// Compares the pairs touching at this step with the previous step and delivers, in this order,
   /// the exits, the enters and the stays, each group sorted by pair key.
-  void Step(std::vector<Touch> touching) {
+  void Step(std::vector<Touch>&& touching) { Step(touching); }
+  /// The same, sorting `touching` in place (the caller's buffer, kept for the next step).
+  void Step(std::vector<Touch>& touching) {
     for (Touch& t : touching)
       if (t.a > t.b) {
         std::swap(t.a, t.b);
@@ -48,9 +50,18 @@ class TriggerPairs {
                                [](const Touch& x, const Touch& y) { return x.a == y.a && x.b == y.b; }),
                    touching.end());
 
-    std::vector<Event> exits, enters, stays;
-    std::vector<Pair> next;
-    next.reserve(touching.size());
+    // The event lists and the next pair list are kept between steps, so a step in a steady
+    // scene allocates nothing.
+    std::vector<Event>& exits = exits_;
+    std::vector<Event>& enters = enters_;
+    std::vector<Event>& stays = stayEvents_;
+    std::vector<Pair>& next = next_;
+    exits.clear();
+    enters.clear();
+    stays.clear();
+    next.clear();
+    // Room to spare, so a pair count that creeps up does not reallocate step after step.
+    if (next.capacity() < touching.size()) next.reserve(std::max(touching.size(), 2 * next.capacity()));
     std::size_t i = 0, j = 0;
     while (i < pairs_.size() || j < touching.size()) {
       bool takeOld = j == touching.size() ||
@@ -73,7 +84,7 @@ class TriggerPairs {
         if (p.entered && stays_) stays.push_back({TriggerPhase::Stayed, p.a, p.b, p.ra, p.rb});
       }
     }
-    pairs_ = std::move(next);
+    pairs_.swap(next);
 
     delivering_ = true;
     for (auto* list : {&exits, &enters, &stays})
@@ -91,25 +102,24 @@ class TriggerPairs {
   void Leave(std::uint64_t key, bool vanishing) {
     auto it = counts_.find(key);
     if (it == counts_.end()) return;
-    std::vector<Event> exits;
-    std::vector<Pair> kept;
-    kept.reserve(pairs_.size());
-    for (Pair& p : pairs_) {
-      if (p.a != key && p.b != key) {
-        kept.push_back(std::move(p));
-        continue;
-      }
-      Uncount(p);
-      if (p.entered) exits.push_back({TriggerPhase::Exited, p.a, p.b, p.ra, p.rb});
-    }
-    pairs_ = std::move(kept);
+    // Exits are collected into a buffer of this nesting depth (a delivered exit may make
+    // another collider leave) and the pairs are dropped in place.
+    typename ScratchVectors<Event>::Lease exits(leaving_);
+    pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
+                                [&](const Pair& p) {
+                                  if (p.a != key && p.b != key) return false;
+                                  Uncount(p);
+                                  if (p.entered) exits->push_back({TriggerPhase::Exited, p.a, p.b, p.ra, p.rb});
+                                  return true;
+                                }),
+                 pairs_.end());
     if (delivering_ && !vanishing) {
-      queue_.insert(queue_.end(), exits.begin(), exits.end());
+      queue_.insert(queue_.end(), exits->begin(), exits->end());
       return;
     }
     bool outermost = !delivering_;
     delivering_ = true;
-    for (const Event& e : exits) Deliver(e);
+    for (const Event& e : *exits) Deliver(e);
     if (outermost) {
       DrainQueue();
       delivering_ = false;
@@ -121,6 +131,7 @@ class TriggerPairs {
     pairs_.clear();
     counts_.clear();
     queue_.clear();
+    queueHead_ = 0;
   }
 
   std::size_t size() const { return pairs_.size(); }
@@ -157,13 +168,26 @@ class TriggerPairs {
   const Pair* Find(std::uint64_t a, std::uint64_t b) const { return const_cast<TriggerPairs*>(this)->Find(a, b); }
 
   void Count(const Pair& p) {
-    ++counts_[p.a];
-    ++counts_[p.b];
+    for (std::uint64_t k : {p.a, p.b}) {
+      auto it = counts_.find(k);
+      if (it != counts_.end()) {
+        ++it->second;
+      } else if (!spareCounts_.empty()) {
+        // A node of a count that ended earlier: no allocation.
+        auto node = std::move(spareCounts_.back());
+        spareCounts_.pop_back();
+        node.key() = k;
+        node.mapped() = 1;
+        counts_.insert(std::move(node));
+      } else {
+        counts_.emplace(k, 1);
+      }
+    }
   }
   void Uncount(const Pair& p) {
     for (std::uint64_t k : {p.a, p.b}) {
       auto it = counts_.find(k);
-      if (it != counts_.end() && --it->second == 0) counts_.erase(it);
+      if (it != counts_.end() && --it->second == 0) spareCounts_.push_back(counts_.extract(it));
     }
   }
 
@@ -185,18 +209,26 @@ class TriggerPairs {
   }
 
   void DrainQueue() {
-    while (!queue_.empty()) {
-      Event e = std::move(queue_.front());
-      queue_.pop_front();
+    // A vector read from a moving head (a deque would allocate blocks as it churns); it is
+    // emptied once drained.
+    while (queueHead_ < queue_.size()) {
+      Event e = std::move(queue_[queueHead_++]);
       Deliver(e);
     }
+    queue_.clear();
+    queueHead_ = 0;
   }
 
   Dispatch dispatch_;
   bool stays_;
   std::vector<Pair> pairs_;  // sorted by (a, b)
   std::unordered_map<std::uint64_t, int> counts_;
-  std::deque<Event> queue_;
+  std::vector<typename std::unordered_map<std::uint64_t, int>::node_type> spareCounts_;
+  std::vector<Event> exits_, enters_, stayEvents_;
+  std::vector<Pair> next_;
+  ScratchVectors<Event> leaving_;
+  std::vector<Event> queue_;
+  std::size_t queueHead_ = 0;
   bool delivering_ = false;
 };
 

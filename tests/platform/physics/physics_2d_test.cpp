@@ -92,6 +92,43 @@ INSTANTIATE_TEST_SUITE_P(Pairs, Pair2DRulesTest,
                                            Pair2DCase{"StaticBodyTriggerStaticSolid", true, 2, false, -1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Physics2DTest, TheLayerCollisionMatrixKeepsLayersApartButNotFromQueries) {
+  // Layer 8 (guns) and 9 (shots) ignore each other; 10 (enemies) meets both.
+  Physics2D::IgnoreLayerCollision(8, 9);
+  EXPECT_TRUE(Physics2D::GetIgnoreLayerCollision(9, 8));
+  EXPECT_FALSE(Physics2D::GetIgnoreLayerCollision(8, 10));
+  Circle("Sight", {0, 0}, 3.f, true, 8);
+  SceneNode* shot = Circle("Shot", {0.5f, 0}, 0.1f, true, 9);
+  Body(shot, RigidbodyType2D::Dynamic);
+  SceneNode* walker = Circle("Walker", {1, 0}, 0.3f, false, 9);
+  Body(walker, RigidbodyType2D::Kinematic);
+  SceneNode* enemy = Circle("Enemy", {0.5f, 0.2f}, 0.3f, false, 10);
+  Body(enemy, RigidbodyType2D::Kinematic);
+  Step(2);
+  // The shot meets the enemy (a dynamic pair) and the sight meets the enemy (kinematic with
+  // static); nothing pairs across the ignored layers.
+  EXPECT_THAT(Take(), ElementsAre("Sight:Entered2D:Enemy", "Enemy:Entered2D:Sight", "Shot:Entered2D:Enemy",
+                                  "Enemy:Entered2D:Shot"));
+  EXPECT_EQ(Names(Physics2D::OverlapCircleAll({0.5f, 0}, 0.05f)), (std::vector<std::string>{"Sight", "Shot", "Enemy"}));
+  // Meeting again: the pairs form at the next step.
+  Physics2D::IgnoreLayerCollision(8, 9, false);
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Sight:Entered2D:Shot", "Shot:Entered2D:Sight", "Sight:Entered2D:Walker",
+                                  "Walker:Entered2D:Sight"));
+  // A node moved onto an ignored layer leaves its pairs at the next step.
+  Physics2D::IgnoreLayerCollision(8, 10);
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Sight:Exited2D:Enemy", "Enemy:Exited2D:Sight"));
+  enemy->layer = 8;
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Sight:Entered2D:Enemy", "Enemy:Entered2D:Sight"));
+  // The shot joins the enemies' layer, which the sight's (and now the enemy's) layer ignores.
+  shot->layer = 10;
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Sight:Exited2D:Shot", "Shot:Exited2D:Sight", "Shot:Exited2D:Enemy",
+                                  "Enemy:Exited2D:Shot"));
+}
+
 TEST_F(Physics2DTest, CollidersOfOneBodyNeverPair) {
   SceneNode* turret = Circle("Turret", {0, 0}, 5.f, true);
   Body(turret, RigidbodyType2D::Kinematic);
