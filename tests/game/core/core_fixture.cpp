@@ -2,6 +2,7 @@
 
 #include "platform/engine/audio.h"
 #include "platform/engine/ui.h"
+#include "support/scene_builder.h"
 
 using namespace campus;
 
@@ -9,85 +10,56 @@ namespace coretest {
 
 CAMPUS_DEFINE_TYPE_AS(coretest::RecordingStages, RecordingStages) {}
 
-void UnlinkAll() {
-  coreLink<adsLink>::Provide(nullptr);
-  coreLink<analyticsLink>::Provide(nullptr);
-  coreLink<crossPromoLink>::Provide(nullptr);
-  coreLink<missionMarkersLink>::Provide(nullptr);
-  coreLink<dialogueLink>::Provide(nullptr);
-  coreLink<sceneFlowLink>::Provide(nullptr);
-  coreLink<playerManagerLink>::Provide(nullptr);
-  coreLink<cutscenesLink>::Provide(nullptr);
-}
-
-LinkedServices::~LinkedServices() { UnlinkAll(); }
-
-namespace {
-SceneNode* child(SceneNode* parent, const std::string& name, bool active = true) {
-  SceneNode* n = parent->CreateChild(name);
-  n->SetActive(active);
-  return n;
-}
-SoundClip* clip(Engine& e, const std::string& name) {
-  if (auto* c = e.assets.Find<SoundClip>("sound", name)) return c;
-  auto* c = e.assets.Add<SoundClip>(name);
-  c->length = 2.f;
-  return c;
-}
-SpriteAsset* sprite(Engine& e, const std::string& name) {
-  if (auto* s = e.assets.Find<SpriteAsset>("sprite", name)) return s;
-  return e.assets.Add<SpriteAsset>(name);
-}
-}  // namespace
+using testsupport::Child;
 
 GameScene BuildGameScene(Engine& e, const SceneOptions& options) {
   GameScene s;
-  std::vector<std::unique_ptr<SceneNode>> roots;
+  testsupport::SceneBuilder scene(e);
 
-  auto audio = e.CreateDetached("Audio");
-  s.music = child(audio.get(), "Music")->AddComponent<SoundEmitter>();
+  SceneNode* audio = scene.Root("Audio");
+  s.music = Child(audio, "Music")->AddComponent<SoundEmitter>();
   s.music->loop = true;
-  s.music->clip = clip(e, "music");
-  s.jingles = child(audio.get(), "Final")->AddComponent<SoundEmitter>();
+  s.music->clip = scene.Clip("music");
+  s.jingles = Child(audio, "Final")->AddComponent<SoundEmitter>();
   s.jingles->playOnAwake = false;
-  s.click = child(audio.get(), "Click")->AddComponent<SoundEmitter>();
+  s.click = Child(audio, "Click")->AddComponent<SoundEmitter>();
   s.click->playOnAwake = false;
-  s.click->clip = clip(e, "click");
+  s.click->clip = scene.Clip("click");
 
-  auto player = e.CreateDetached("Player");
+  SceneNode* player = scene.Root("Player");
   player->tag = "Player";
   player->SetLocalPosition({5, 0, 7});
-  s.player = player.get();
+  s.player = player;
 
-  auto canvas = e.CreateDetached("Canvas");
-  SceneNode* controls = child(canvas.get(), "Controls");
-  for (const char* name : {"Joystick", "Attack"}) s.controls.push_back(child(controls, name));
-  s.fireButton = child(controls, "Fire");
-  s.autoFireButton = child(controls, "AutoFire");
+  SceneNode* canvas = scene.Root("Canvas");
+  SceneNode* controls = Child(canvas, "Controls");
+  for (const char* name : {"Joystick", "Attack"}) s.controls.push_back(Child(controls, name));
+  s.fireButton = Child(controls, "Fire");
+  s.autoFireButton = Child(controls, "AutoFire");
   s.autoFireButton->AddComponent<ImageWidget>();
-  s.pauseBtn = child(canvas.get(), "PauseButton");
-  s.miniMap = child(canvas.get(), "MiniMap");
+  s.pauseBtn = Child(canvas, "PauseButton");
+  s.miniMap = Child(canvas, "MiniMap");
   s.minimapView = s.miniMap->AddComponent<MinimapView>();
-  s.pausePanel = child(canvas.get(), "PausePanel", false);
-  s.objectivePanel = child(canvas.get(), "ObjectivePanel", false);
-  s.failedPanel = child(canvas.get(), "FailedPanel", false);
-  s.failText = child(s.failedPanel, "TextFailedMessage")->AddComponent<TextLabel>();
-  s.timerUI = child(canvas.get(), "Timer", false);
-  s.timeText = child(s.timerUI, "TimeText")->AddComponent<TextLabel>();
-  SceneNode* panels = child(canvas.get(), "Panels");
-  for (int i = 0; i < options.panelCount; ++i) s.panels.push_back(child(panels, "Panel" + std::to_string(i), false));
+  s.pausePanel = Child(canvas, "PausePanel", false);
+  s.objectivePanel = Child(canvas, "ObjectivePanel", false);
+  s.failedPanel = Child(canvas, "FailedPanel", false);
+  s.failText = Child(s.failedPanel, "TextFailedMessage")->AddComponent<TextLabel>();
+  s.timerUI = Child(canvas, "Timer", false);
+  s.timeText = Child(s.timerUI, "TimeText")->AddComponent<TextLabel>();
+  SceneNode* panels = Child(canvas, "Panels");
+  for (int i = 0; i < options.panelCount; ++i) s.panels.push_back(Child(panels, "Panel" + std::to_string(i), false));
   if (options.panelCount > 1) {
-    s.rewardText = child(s.panels[1], "Reward")->AddComponent<TextLabel>();
-    s.missionEndText = child(s.panels[1], "Title")->AddComponent<TextLabel>();
+    s.rewardText = Child(s.panels[1], "Reward")->AddComponent<TextLabel>();
+    s.missionEndText = Child(s.panels[1], "Title")->AddComponent<TextLabel>();
   }
-  SceneNode* mapView = child(canvas.get(), "MapView");
-  for (const char* name : {"MapClose", "MapLegend"}) s.mapThings.push_back(child(mapView, name, false));
+  SceneNode* mapView = Child(canvas, "MapView");
+  for (const char* name : {"MapClose", "MapLegend"}) s.mapThings.push_back(Child(mapView, name, false));
 
-  auto controller = e.CreateDetached("GameController");
+  SceneNode* controller = scene.Root("GameController");
   s.level = controller->AddComponent<gameController>();
   s.level->bgSound = s.music;
   s.level->soundVol = 0.8f;
-  s.level->soundsList = {Ref<SoundClip>(clip(e, "fail")), Ref<SoundClip>(clip(e, "win"))};
+  s.level->soundsList = {Ref<SoundClip>(scene.Clip("fail")), Ref<SoundClip>(scene.Clip("win"))};
   s.level->finalSoundAS = s.jingles;
   s.level->buttonSound = s.click;
   s.level->failedPanel = s.failedPanel;
@@ -111,8 +83,8 @@ GameScene BuildGameScene(Engine& e, const SceneOptions& options) {
     s.hud->startFromObjective = options.startFromObjective;
     s.hud->fireButton = s.fireButton;
     s.hud->autoFireButton = s.autoFireButton;
-    s.hud->autoFire1 = sprite(e, "autoOn");
-    s.hud->autoFire2 = sprite(e, "autoOff");
+    s.hud->autoFire1 = scene.Sprite("autoOn");
+    s.hud->autoFire2 = scene.Sprite("autoOff");
     s.hud->PausePanel = s.pausePanel;
     s.hud->miniScript = s.minimapView;
     s.hud->RewardText = s.rewardText;
@@ -130,12 +102,8 @@ GameScene BuildGameScene(Engine& e, const SceneOptions& options) {
       s.catalogue->missions_descriptions.push_back({reward, title, title + " in detail"});
   }
 
-  roots.push_back(std::move(audio));
-  roots.push_back(std::move(player));
-  roots.push_back(std::move(canvas));
-  roots.push_back(std::move(controller));
-  if (options.extra) options.extra(e, roots, s);
-  e.AttachRoots(std::move(roots));
+  if (options.extra) options.extra(e, scene.roots(), s);
+  scene.Attach();
   return s;
 }
 

@@ -137,7 +137,7 @@ TEST_F(GameControllerTest, TwoOpenWorldPassesInOneFrameArePaidOnce) {
   EXPECT_EQ(s.jingles->played.size(), 1u);
   EXPECT_EQ(playerPrefz::getOpenLevels(), 3);
   // One panel: a second win() would have switched the panels again.
-  EXPECT_EQ(services.count("ShowIcons:2"), 2) << "one win(): its panel switch and its own icon call";
+  EXPECT_EQ(services.count("ShowIcons:GamePlay"), 2) << "one win(): its panel switch and its own icon call";
 }
 
 TEST_F(GameControllerTest, CatalogueRewardHasNoDollarAndCharmStartsFromMissionTwo) {

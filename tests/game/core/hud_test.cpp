@@ -60,7 +60,7 @@ TEST_F(HudTest, HideShowPanelsOneWithFourPanelsLeavesTheIconsHidden) {
   services.clear();
   s.hud->hideShowPanels(1);
   EXPECT_EQ(shown(s.panels), (std::vector<bool>{false, true, false, false}));
-  EXPECT_EQ(services.calls, (std::vector<std::string>{"hideBanner", "HideIcons", "HideIcons", "ShowIcons:2",
+  EXPECT_EQ(services.calls, (std::vector<std::string>{"hideBanner", "HideIcons", "HideIcons", "ShowIcons:GamePlay",
                                                       "HideIcons", "HideIcons"}));
   EXPECT_FALSE(services.iconsShown);
 }
@@ -275,7 +275,7 @@ TEST_F(HudTest, SkipSpeedsUpOnlyWhileACutsceneExists) {
   GameScene s = Load();
   s.hud->skipButton();
   EXPECT_FLOAT_EQ(e.timeScale(), 1.f);
-  LinkedServices withCutscene(&services, true);
+  testsupport::Plugged<cutscenesLink> withCutscene(&services);
   s.hud->skipButton();
   EXPECT_FLOAT_EQ(e.timeScale(), 1.5f);
 }

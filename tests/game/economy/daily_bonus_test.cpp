@@ -101,7 +101,7 @@ TEST_F(DailyBonusTest, FirstRunOpensOnDayOneAndTappingItPaysOnce) {
   DailyScene s = Launch(e);
   EXPECT_TRUE(Shown(s.panel));
   EXPECT_TRUE(Log::Contains("Daily"));
-  EXPECT_EQ(rec.calls, (std::vector<std::string>{"HideIcons", "ShowIcons:0", "HideIcons"}));
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"HideIcons", "ShowIcons:MainMenu", "HideIcons"}));
   EXPECT_EQ(e.Store().GetString("sysString"), dailyMoment::encode(kStart, 0));
   EXPECT_TRUE(s.highlighted(0));
   EXPECT_TRUE(Shown(s.shines[0]));

@@ -3,6 +3,7 @@
 #include "game/core/missionDescriptions.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/ui.h"
+#include "support/scene_builder.h"
 
 using namespace campus;
 
@@ -21,20 +22,6 @@ void eventProbe::Created() {
 
 CAMPUS_DEFINE_TYPE_AS(fronttest::customProbe, customProbe) { CAMPUS_OP(ActiveCutome); }
 
-Linked::Linked(Recorder* r) {
-  coreLink<adsLink>::Provide([r] { return static_cast<adsLink*>(r); });
-  coreLink<analyticsLink>::Provide([r] { return static_cast<analyticsLink*>(r); });
-  coreLink<crossPromoLink>::Provide([r] { return static_cast<crossPromoLink*>(r); });
-  coreLink<playerLocationLink>::Provide([r] { return static_cast<playerLocationLink*>(r); });
-}
-
-Linked::~Linked() {
-  coreLink<adsLink>::Provide(nullptr);
-  coreLink<analyticsLink>::Provide(nullptr);
-  coreLink<crossPromoLink>::Provide(nullptr);
-  coreLink<playerLocationLink>::Provide(nullptr);
-}
-
 void RunFor(Engine& e, double seconds) {
   const int frames = static_cast<int>(seconds * 60 + 0.5);
   for (int i = 0; i < frames; ++i) e.Tick(kFrame);
@@ -42,56 +29,46 @@ void RunFor(Engine& e, double seconds) {
 
 namespace {
 
-SceneNode* child(SceneNode* parent, const std::string& name, bool active = true) {
-  SceneNode* n = parent->CreateChild(name);
-  n->SetActive(active);
-  return n;
-}
+using testsupport::Child;
 
 SceneCall note(Component* target, const std::string& what) { return SceneCall{Ref<Object>(target), "Note", Arg(what)}; }
 
 void buildLoading(Engine& e, const GameOptions& options) {
-  auto loading = e.CreateDetached("Loading");
-  loading->AddComponent<nextSceneLoad>()->delay_to_load = options.delayToLoad;
-  std::vector<std::unique_ptr<SceneNode>> roots;
-  roots.push_back(std::move(loading));
-  e.AttachRoots(std::move(roots));
+  testsupport::SceneBuilder scene(e);
+  scene.Root("Loading")->AddComponent<nextSceneLoad>()->delay_to_load = options.delayToLoad;
+  scene.Attach();
 }
 
 void buildMain(Engine& e, MainScene& s, const GameOptions& options) {
   s = MainScene{};
-  std::vector<std::unique_ptr<SceneNode>> roots;
+  testsupport::SceneBuilder scene(e);
 
-  auto flow = e.CreateDetached("Flow");
+  // The probe comes first so it sees the store before anything else of the scene runs.
+  s.probe = scene.Root("Probe")->AddComponent<eventProbe>();
+
+  SceneNode* flow = scene.Root("Flow");
   s.flow = flow->AddComponent<mainSceneFlow>();
-  s.loadingPanel = child(flow.get(), "LoadingPanel", false);
+  s.loadingPanel = Child(flow, "LoadingPanel", false);
 
-  auto environment = e.CreateDetached("Environment");
-  environment->SetActive(false);
-  s.environment = environment.get();
+  s.environment = scene.Root("Environment", false);
 
-  auto probe = e.CreateDetached("Probe");
-  s.probe = probe->AddComponent<eventProbe>();
-
-  auto catalogue = e.CreateDetached("Catalogue");
+  SceneNode* catalogue = scene.Root("Catalogue");
   auto* descriptions = catalogue->AddComponent<missionDescriptions>();
   for (std::size_t i = 0; i < options.titles.size(); ++i)
     descriptions->missions_descriptions.push_back({static_cast<int>(100 * (i + 1)), options.titles[i],
                                                    "About " + options.titles[i]});
 
-  auto menuRoot = e.CreateDetached("MenuRoot");
-  menuRoot->SetActive(false);
-  s.menuRoot = menuRoot.get();
-  SceneNode* menuNode = child(menuRoot.get(), "Menu");
+  s.menuRoot = scene.Root("MenuRoot", false);
+  SceneNode* menuNode = Child(s.menuRoot, "Menu");
   s.menu = menuNode->AddComponent<mainMenu>();
-  s.menuLoading = child(menuNode, "MenuLoading");
-  s.exitPanel = child(menuNode, "ExitPanel", false);
-  s.moreGamesPanel = child(menuNode, "MoreGamesPanel", false);
-  s.musicImage = child(menuNode, "Music")->AddComponent<ImageWidget>();
+  s.menuLoading = Child(menuNode, "MenuLoading");
+  s.exitPanel = Child(menuNode, "ExitPanel", false);
+  s.moreGamesPanel = Child(menuNode, "MoreGamesPanel", false);
+  s.musicImage = Child(menuNode, "Music")->AddComponent<ImageWidget>();
   s.musicImage->sprite = e.assets.Find<SpriteAsset>("sprite", "music");
-  s.soundImage = child(menuNode, "Sound")->AddComponent<ImageWidget>();
+  s.soundImage = Child(menuNode, "Sound")->AddComponent<ImageWidget>();
   s.soundImage->sprite = e.assets.Find<SpriteAsset>("sprite", "sound");
-  s.click = child(menuNode, "Click")->AddComponent<SoundEmitter>();
+  s.click = Child(menuNode, "Click")->AddComponent<SoundEmitter>();
   s.click->playOnAwake = false;
   s.click->clip = e.assets.Find<SoundClip>("sound", "click");
   s.master = e.assets.Find<SoundMixer>("mixer", "master");
@@ -112,37 +89,35 @@ void buildMain(Engine& e, MainScene& s, const GameOptions& options) {
   s.menu->microblogURL = "https://blog.example.com/maker";
   s.menu->storeDetailsURL = "market://details";
 
-  SceneNode* shots = child(menuRoot.get(), "Shots");
+  SceneNode* shots = Child(s.menuRoot, "Shots");
   s.shots = shots->AddComponent<cameraTransitionsMainMenu>();
-  for (int i = 0; i < 3; ++i) child(shots, "Shot" + std::to_string(i), false);
+  for (int i = 0; i < 3; ++i) Child(shots, "Shot" + std::to_string(i), false);
 
-  s.missionList = child(menuRoot.get(), "MissionList", false);
+  s.missionList = Child(s.menuRoot, "MissionList", false);
   s.missions = s.missionList->AddComponent<missionSelection_UI>();
-  SceneNode* rows = child(s.missionList, "Rows");
+  SceneNode* rows = Child(s.missionList, "Rows");
   for (int i = 0; i < options.rows; ++i) {
-    SceneNode* row = child(rows, "Row" + std::to_string(i));
-    child(row, "Label")->AddComponent<TextLabel>();
+    SceneNode* row = Child(rows, "Row" + std::to_string(i));
+    Child(row, "Label")->AddComponent<TextLabel>();
     s.rows.push_back(row);
   }
-  s.missionTitle = child(s.missionList, "Title")->AddComponent<TextLabel>();
-  s.missionDetail = child(s.missionList, "Detail")->AddComponent<TextLabel>();
-  s.missionCash = child(s.missionList, "Cash")->AddComponent<TextLabel>();
+  s.missionTitle = Child(s.missionList, "Title")->AddComponent<TextLabel>();
+  s.missionDetail = Child(s.missionList, "Detail")->AddComponent<TextLabel>();
+  s.missionCash = Child(s.missionList, "Cash")->AddComponent<TextLabel>();
   s.missions->contentLevels = rows;
   s.missions->missionTitle = s.missionTitle;
   s.missions->missionDetail = s.missionDetail;
   s.missions->myCash = s.missionCash;
 
-  auto world = e.CreateDetached("World");
-  world->SetActive(false);
-  s.world = world.get();
-  s.marker = child(world.get(), "Marker");
-  s.pausePanel = child(world.get(), "Pause", false);
+  s.world = scene.Root("World", false);
+  s.marker = Child(s.world, "Marker");
+  s.pausePanel = Child(s.world, "Pause", false);
   s.pause = s.pausePanel->AddComponent<ui_new_pause>();
-  s.finger = child(s.pausePanel, "Finger", false);
-  s.backdrop = child(s.pausePanel, "Backdrop");
-  s.pauseCash = child(s.pausePanel, "Cash")->AddComponent<TextLabel>();
-  s.subPanelsParent = child(s.pausePanel, "SubPanels");
-  for (int i = 0; i < 3; ++i) s.subPanels.push_back(child(s.subPanelsParent, "Panel" + std::to_string(i)));
+  s.finger = Child(s.pausePanel, "Finger", false);
+  s.backdrop = Child(s.pausePanel, "Backdrop");
+  s.pauseCash = Child(s.pausePanel, "Cash")->AddComponent<TextLabel>();
+  s.subPanelsParent = Child(s.pausePanel, "SubPanels");
+  for (int i = 0; i < 3; ++i) s.subPanels.push_back(Child(s.subPanelsParent, "Panel" + std::to_string(i)));
   s.pause->Panels = s.subPanelsParent;
   s.pause->bg = s.backdrop;
   s.pause->myCash = s.pauseCash;
@@ -156,15 +131,7 @@ void buildMain(Engine& e, MainScene& s, const GameOptions& options) {
   s.flow->S_MAINMENU.eventThingsOFF.calls = {note(s.probe, "menu off")};
   s.flow->S_GAMEPLAY.eventThingsON.calls = {note(s.probe, "world on")};
   s.flow->S_GAMEPLAY.eventThingsOFF.calls = {note(s.probe, "world off")};
-
-  // The probe comes first so it sees the store before anything else of the scene runs.
-  roots.push_back(std::move(probe));
-  roots.push_back(std::move(flow));
-  roots.push_back(std::move(environment));
-  roots.push_back(std::move(catalogue));
-  roots.push_back(std::move(menuRoot));
-  roots.push_back(std::move(world));
-  e.AttachRoots(std::move(roots));
+  scene.Attach();
 }
 
 }  // namespace

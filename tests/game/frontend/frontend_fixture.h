@@ -1,19 +1,14 @@
 #pragma once
-// Shared fixture of the front-end tests: a recorder standing in for ads, analytics,
+// Shared fixture of the front-end tests: the service recorder standing in for ads, analytics,
 // cross-promotion and the player manager, a probe component for scene events, and a two-scene
 // game built in code (build index 0 the loading screen, 1 the main scene with menu and world).
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "game/core/links/ads.h"
-#include "game/core/links/analytics.h"
-#include "game/core/links/cross_promo.h"
-#include "game/core/links/player_manager.h"
 #include "game/core/statics_.h"
 #include "game/frontend/mainMenu.h"
 #include "game/frontend/mainSceneFlow.h"
@@ -21,43 +16,17 @@
 #include "game/frontend/nextSceneLoad.h"
 #include "game/frontend/ui_new_pause.h"
 #include "platform/engine/engine.h"
+#include "support/service_recorder.h"
 
 namespace fronttest {
 
 constexpr float kFrame = 1.f / 60;
 
 /// Stands in for the ad manager, analytics, cross-promotion and the player manager.
-class Recorder : public adsLink, public analyticsLink, public crossPromoLink, public playerLocationLink {
- public:
-  std::vector<std::string> calls;
-  std::vector<std::string> events;
+using Recorder = testsupport::ServiceRecorder;
 
-  void hideBanner() override { calls.push_back("hideBanner"); }
-  void showBanner() override { calls.push_back("showBanner"); }
-  void ShowInterstitial(const std::string& placement) override { calls.push_back("interstitial:" + placement); }
-  void LogEvent(const std::string& name) override { events.push_back(name); }
-  void HideIcons() override { calls.push_back("HideIcons"); }
-  void ShowIcons(crossPromoScreen s) override {
-    calls.push_back(std::string("ShowIcons:") + (s == crossPromoScreen::MainMenu ? "MainMenu"
-                                                 : s == crossPromoScreen::Loading ? "Loading"
-                                                                                   : "other"));
-  }
-  void funcSaveLoc() override { calls.push_back("funcSaveLoc"); }
-
-  int count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
-  void clear() {
-    calls.clear();
-    events.clear();
-  }
-};
-
-/// Plugs a recorder into the links for one test and unplugs them afterwards.
-class Linked {
- public:
-  explicit Linked(Recorder* r);
-  ~Linked();
-  Linked(const Linked&) = delete;
-};
+/// Plugs a recorder into those links for one test and unplugs them afterwards.
+using Linked = testsupport::Plugged<adsLink, analyticsLink, crossPromoLink, playerLocationLink>;
 
 /// Notes the calls scene events make on it, and what the store held when it was created.
 class eventProbe : public campus::Component {

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,8 +16,6 @@
 #include "game/core/level_completer.h"
 #include "game/core/missionDescriptions.h"
 #include "game/core/playerPrefz.h"
-#include "game/core/links/ads.h"
-#include "game/core/links/analytics.h"
 #include "game/core/statics_.h"
 #include "game/missions/feedback.h"
 #include "game/missions/level_transitions.h"
@@ -29,39 +26,18 @@
 #include "platform/packages/minimap.h"
 #include "platform/physics/physics.h"
 #include "platform/world/rendering.h"
+#include "support/scene_builder.h"
+#include "support/service_recorder.h"
 
 namespace missiontest {
 
 constexpr float kFrame = 1.f / 60;
 
 /// Records what the game asks of the ad and analytics services.
-class ServiceRecorder : public adsLink, public analyticsLink {
- public:
-  std::vector<std::string> calls;
-  std::vector<std::string> events;
-
-  void hideBanner() override { calls.push_back("hideBanner"); }
-  void showBanner() override { calls.push_back("showBanner"); }
-  void ShowInterstitial(const std::string& placement) override { calls.push_back("interstitial:" + placement); }
-  void LogEvent(const std::string& name) override { events.push_back(name); }
-
-  int count(const std::string& c) const { return static_cast<int>(std::count(calls.begin(), calls.end(), c)); }
-  int countEvent(const std::string& e) const { return static_cast<int>(std::count(events.begin(), events.end(), e)); }
-};
+using ServiceRecorder = testsupport::ServiceRecorder;
 
 /// Plugs a recorder in as the ad and analytics services for one test.
-class LinkedServices {
- public:
-  explicit LinkedServices(ServiceRecorder* r) {
-    coreLink<adsLink>::Provide([r] { return static_cast<adsLink*>(r); });
-    coreLink<analyticsLink>::Provide([r] { return static_cast<analyticsLink*>(r); });
-  }
-  ~LinkedServices() {
-    coreLink<adsLink>::Provide(nullptr);
-    coreLink<analyticsLink>::Provide(nullptr);
-  }
-  LinkedServices(const LinkedServices&) = delete;
-};
+using LinkedServices = testsupport::Plugged<adsLink, analyticsLink>;
 
 /// One stage of a stage list as a test writes it.
 struct StageSpec {
@@ -121,11 +97,7 @@ struct World {
   }
 };
 
-inline campus::SceneNode* Child(campus::SceneNode* parent, const std::string& name, bool active = true) {
-  campus::SceneNode* n = parent->CreateChild(name);
-  n->SetActive(active);
-  return n;
-}
+using testsupport::Child;
 
 /// A trigger volume of `size` at `position` with a visible mesh.
 inline campus::SceneNode* Volume(campus::SceneNode* parent, const std::string& name, const std::string& tag,
@@ -157,32 +129,32 @@ inline World BuildWorld(campus::Engine& e, const WorldOptions& o = {}) {
   using campus::SceneNode;
   World w;
   playerPrefz::setCurrentLevel(1, o.currentMission);
-  std::vector<std::unique_ptr<SceneNode>> roots;
+  testsupport::SceneBuilder scene(e);
 
   // HUD and panels.
-  auto canvas = e.CreateDetached("Canvas");
-  w.controls = Child(canvas.get(), "Controls");
-  w.pauseBtn = Child(canvas.get(), "PauseButton");
-  w.miniMap = Child(canvas.get(), "MiniMap");
-  SceneNode* panels = Child(canvas.get(), "Panels");
+  SceneNode* canvas = scene.Root("Canvas");
+  w.controls = Child(canvas, "Controls");
+  w.pauseBtn = Child(canvas, "PauseButton");
+  w.miniMap = Child(canvas, "MiniMap");
+  SceneNode* panels = Child(canvas, "Panels");
   for (int i = 0; i < 4; ++i) Child(panels, "Panel" + std::to_string(i), false);
-  w.missionCanvas = Child(canvas.get(), "MissionCanvas", false);
+  w.missionCanvas = Child(canvas, "MissionCanvas", false);
   w.detail = Child(w.missionCanvas, "Title")->AddComponent<campus::TextLabel>();
   w.reward = Child(w.missionCanvas, "Reward")->AddComponent<campus::TextLabel>();
-  w.failedCanvas = Child(canvas.get(), "MissionFailed", false);
+  w.failedCanvas = Child(canvas, "MissionFailed", false);
 
   // Shared markers.
-  auto effects = e.CreateDetached("Effects");
-  w.missionParticles = Child(effects.get(), "MissionParticles", false);
+  SceneNode* effects = scene.Root("Effects");
+  w.missionParticles = Child(effects, "MissionParticles", false);
   w.missionParticles->AddComponent<campus::ParticleEffect>();
-  w.beacon = Child(effects.get(), "Beacon", false);
+  w.beacon = Child(effects, "Beacon", false);
   w.beacon->AddComponent<campus::ParticleEffect>();
-  w.targetIcon = Child(effects.get(), "TargetIcon", false)->AddComponent<campus::MapIcon>();
-  w.markerMap = Child(effects.get(), "MarkerMap");
+  w.targetIcon = Child(effects, "TargetIcon", false)->AddComponent<campus::MapIcon>();
+  w.markerMap = Child(effects, "MarkerMap");
   w.markerIcon = w.markerMap->AddComponent<campus::MapIcon>();
 
   // Controller node: level controller, HUD, catalogue, particles manager.
-  auto controller = e.CreateDetached("Controller");
+  SceneNode* controller = scene.Root("Controller");
   w.level = controller->AddComponent<gameController>();
   w.hud = controller->AddComponent<gameUIController>();
   w.hud->GP_things = {campus::Ref<SceneNode>(w.controls)};
@@ -199,9 +171,9 @@ inline World BuildWorld(campus::Engine& e, const WorldOptions& o = {}) {
   w.particles->miniMarkerIcon1 = w.targetIcon;
 
   // Mission markers, 10 units apart along x.
-  auto markers = e.CreateDetached("Markers");
+  SceneNode* markers = scene.Root("Markers");
   for (int i = 0; i < o.missions; ++i) {
-    w.markerNodes.push_back(Volume(markers.get(), "Marker" + std::to_string(i + 1), "mission", {10.f * (i + 1), 0, 0}));
+    w.markerNodes.push_back(Volume(markers, "Marker" + std::to_string(i + 1), "mission", {10.f * (i + 1), 0, 0}));
   }
   w.markers = markers->AddComponent<missionSelect>();
   w.markers->missionCanvas = w.missionCanvas;
@@ -213,12 +185,12 @@ inline World BuildWorld(campus::Engine& e, const WorldOptions& o = {}) {
   w.markers->markerUGMAP = w.markerMap;
 
   // Stage triggers, along z.
-  auto triggers = e.CreateDetached("Triggers");
+  SceneNode* triggers = scene.Root("Triggers");
   float z = 20;
   auto triggerNamed = [&](const std::string& name) -> SceneNode* {
     for (SceneNode* t : w.triggers)
       if (t->name == name) return t;
-    SceneNode* t = Volume(triggers.get(), name, "trigger", {0, 0, z});
+    SceneNode* t = Volume(triggers, name, "trigger", {0, 0, z});
     z += 10;
     t->SetActive(false);
     w.triggers.push_back(t);
@@ -226,10 +198,10 @@ inline World BuildWorld(campus::Engine& e, const WorldOptions& o = {}) {
   };
 
   // Stage controllers, one per mission.
-  auto missions = e.CreateDetached("Missions");
-  auto enemyGroups = e.CreateDetached("EnemyGroups");
+  SceneNode* missions = scene.Root("Missions");
+  SceneNode* enemyGroups = scene.Root("EnemyGroups");
   for (int i = 0; i < o.missions; ++i) {
-    SceneNode* m = Child(missions.get(), "Mission" + std::to_string(i + 1), false);
+    SceneNode* m = Child(missions, "Mission" + std::to_string(i + 1), false);
     for (int k = 0; k < o.enemiesPerMission; ++k) Child(m, "Enemy" + std::to_string(k + 1));
     auto* stages = m->AddComponent<levelTransitions>();
     std::vector<StageSpec> stageList = i < static_cast<int>(o.stages.size()) ? o.stages[static_cast<std::size_t>(i)]
@@ -241,7 +213,7 @@ inline World BuildWorld(campus::Engine& e, const WorldOptions& o = {}) {
       opt.cutscene_end = s.cutsceneEnd;
       if (s.kind == enum_options::trigger) opt.Trigger = triggerNamed(s.trigger);
       if (s.kind == enum_options::enemyCountInTransformOpt) {
-        SceneNode* group = Child(enemyGroups.get(), "Group" + std::to_string(i + 1));
+        SceneNode* group = Child(enemyGroups, "Group" + std::to_string(i + 1));
         for (int k = 0; k < s.enemies; ++k) Child(group, "Foe" + std::to_string(k + 1));
         opt.enemyParent = group;
       }
@@ -251,20 +223,12 @@ inline World BuildWorld(campus::Engine& e, const WorldOptions& o = {}) {
   }
   w.completer = missions->AddComponent<level_completer_multi>();
 
-  roots.push_back(std::move(canvas));
-  roots.push_back(std::move(effects));
-  roots.push_back(std::move(controller));
-  roots.push_back(std::move(markers));
-  roots.push_back(std::move(triggers));
-  roots.push_back(std::move(missions));
-  roots.push_back(std::move(enemyGroups));
   if (o.player) {
-    auto player = PlayerNode(e);
-    w.player = player.get();
-    roots.push_back(std::move(player));
+    scene.roots().push_back(PlayerNode(e));
+    w.player = scene.roots().back().get();
   }
-  if (o.extra) o.extra(e, roots);
-  e.AttachRoots(std::move(roots));
+  if (o.extra) o.extra(e, scene.roots());
+  scene.Attach();
   if (w.player) statics_::currentPlayer = campus::Ref<SceneNode>(w.player);
   return w;
 }

@@ -16,6 +16,7 @@
 #include "platform/engine/log.h"
 #include "platform/packages/ai.h"
 #include "platform/physics/colliders.h"
+#include "support/service_recorder.h"
 
 using namespace campus;
 
@@ -23,19 +24,9 @@ namespace {
 
 constexpr float kFrame = 1.f / 60;
 
-class EventLog : public analyticsLink {
- public:
-  std::vector<std::string> events;
-  void LogEvent(const std::string& name) override { events.push_back(name); }
-};
-
 class FactionTest : public ::testing::Test {
  protected:
-  void SetUp() override { coreLink<analyticsLink>::Provide([this] { return static_cast<analyticsLink*>(&log); }); }
-  void TearDown() override {
-    coreLink<analyticsLink>::Provide(nullptr);
-    missionMarkersLink::currentlyInMission = false;
-  }
+  void TearDown() override { missionMarkersLink::currentlyInMission = false; }
 
   /// An AI character of `team` at `x` on the ground line, with its faction component.
   factionScript* member(const std::string& name, teams team, float x, gender g = gender::male,
@@ -56,7 +47,8 @@ class FactionTest : public ::testing::Test {
   }
 
   Engine e;
-  EventLog log;
+  testsupport::ServiceRecorder log;
+  testsupport::Plugged<analyticsLink> linked{&log};
 };
 
 TEST_F(FactionTest, AnAlarmReachesTheSameFactionWithinRangeAndTheVillainsReachEverybody) {
