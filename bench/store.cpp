@@ -1,5 +1,7 @@
 // Cost of the store calls the game makes most: SetInt and GetInt, in memory and in the SQLite
-// file (where every SetInt is a durable commit, so it measures the disk's sync time).
+// file (where a SetInt outside a batch is a durable commit, so it measures the disk's sync time),
+// and a frame's worth of writes: ten SetInt in one batch (one commit, as a frame does) beside the
+// same ten as ten commits, the cost of every write before frames were batched.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -73,6 +75,23 @@ void BM_GetInt(benchmark::State& state, Backend backend) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// Ten writes as one frame makes them; `batched` false makes each its own commit.
+void BM_TenWrites(benchmark::State& state, Backend backend, bool batched) {
+  ScratchDir dir;
+  auto store = Open(state, backend, dir);
+  const auto keys = GameKeys();
+  int value = 0;
+  for (auto _ : state) {
+    if (batched) store->BeginBatch();
+    for (int k = 0; k < 10; ++k) store->SetInt(keys[static_cast<std::size_t>(k)], ++value);
+    if (batched) store->EndBatch();
+  }
+  state.SetItemsProcessed(state.iterations() * 10);
+}
+
+BENCHMARK_CAPTURE(BM_TenWrites, file_one_commit, Backend::kFile, true);
+BENCHMARK_CAPTURE(BM_TenWrites, file_ten_commits, Backend::kFile, false);
+BENCHMARK_CAPTURE(BM_TenWrites, memory, Backend::kMemory, true);
 BENCHMARK_CAPTURE(BM_SetInt, memory, Backend::kMemory);
 BENCHMARK_CAPTURE(BM_SetInt, file, Backend::kFile);
 BENCHMARK_CAPTURE(BM_GetInt, memory, Backend::kMemory);
