@@ -209,7 +209,7 @@ PlayOutcome PlaySession::Dispatch(const Command& c) {
     if (RunArenaCommand(*runner_.engine(), words, said, ok)) return ok ? (Say(said), PlayOutcome::Done) : Refuse(said);
   }
   if (ScenarioCommands().count(c.word(0))) return Scenario(c);
-  return Refuse("unknown command \"" + c.word(0) + "\" (type help)");
+  return Refuse("unknown command \"" + detail::Excerpt(c.word(0)) + "\" (type help)");
 }
 
 PlayOutcome PlaySession::Scenario(const Command& c) {

@@ -125,7 +125,7 @@ bool ParseValue(const Token& t, Value& v, std::string& reason) {
   if (!s.empty() && (s[0] == '[' || s[0] == '{')) {
     v.doc = json::parse(s, nullptr, false);
     if (v.doc.is_discarded()) {
-      reason = "not a JSON value: " + s;
+      reason = "not a JSON value: " + detail::Excerpt(s);
       return false;
     }
     return v.kind = Value::Kind::Json, true;
@@ -136,7 +136,7 @@ bool ParseValue(const Token& t, Value& v, std::string& reason) {
   bool word = !s.empty();
   for (char c : s) word = word && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
   if (word && !std::isdigit(static_cast<unsigned char>(s[0]))) return v.kind = Value::Kind::Word, true;
-  reason = "not a value: " + s + " (a number, true/false, a \"text\" or a /path)";
+  reason = "not a value: " + detail::Excerpt(s) + " (a number, true/false, a \"text\" or a /path)";
   return false;
 }
 
@@ -357,7 +357,7 @@ struct ScenarioRunner::Impl {
   }
 
   R Number(const Cmd& c, std::size_t i, double& v) {
-    if (c.t[i].quoted || !ParseDouble(c[i], v)) return Err("expected a number, got " + Untokenize({c.t[i]}));
+    if (c.t[i].quoted || !ParseDouble(c[i], v)) return Err("expected a number, got " + detail::Excerpt(Untokenize({c.t[i]})));
     return R::Ok;
   }
   // A number that must fit a float: positions, float keys.
@@ -368,12 +368,12 @@ struct ScenarioRunner::Impl {
     return R::Ok;
   }
   R Whole(const Cmd& c, std::size_t i, long long& v) {
-    if (c.t[i].quoted || !ParseInteger(c[i], v)) return Err("expected a whole number, got " + Untokenize({c.t[i]}));
+    if (c.t[i].quoted || !ParseInteger(c[i], v)) return Err("expected a whole number, got " + detail::Excerpt(Untokenize({c.t[i]})));
     return R::Ok;
   }
   R Bool(const Cmd& c, std::size_t i, bool& v) {
     if (c.t[i].quoted || (c[i] != "true" && c[i] != "false"))
-      return Err("expected true or false, got " + Untokenize({c.t[i]}));
+      return Err("expected true or false, got " + detail::Excerpt(Untokenize({c.t[i]})));
     v = c[i] == "true";
     return R::Ok;
   }
@@ -416,6 +416,10 @@ struct ScenarioRunner::Impl {
     TRY(Arity(c, 2, 2, "game DIR"));
     if (c.dry) return R::Ok;
     if (engine) return Err("game must come before the first command that runs the game");
+    // A game that cannot be opened is an error where it is named, not only once something runs.
+    const std::filesystem::path folder = ResolveGameFolder(c[1]);
+    std::string why;
+    if (!Game::Open(folder, why)) return Err("cannot open the game " + folder.string() + ": " + why);
     gameName = c[1];
     return R::Ok;
   }
@@ -1070,7 +1074,7 @@ struct ScenarioRunner::Impl {
         {"playing", &Impl::ExpectPlaying},
     };
     auto it = forms.find(c[1]);
-    if (it == forms.end() || c.t[1].quoted) return Err("unknown expectation \"" + c[1] + "\"");
+    if (it == forms.end() || c.t[1].quoted) return Err("unknown expectation \"" + detail::Excerpt(c[1]) + "\"");
     R r = (this->*(it->second))(c);
     if (c.dry && r == R::Ok) return R::Pass;  // an expectation, for the counts
     return r;
@@ -1092,7 +1096,7 @@ struct ScenarioRunner::Impl {
         {"look", &Impl::CmdLook},       {"help", &Impl::CmdHelp},       {"expect", &Impl::CmdExpect},
     };
     auto it = commands.find(tokens[0].text);
-    if (it == commands.end() || tokens[0].quoted) return Err("unknown command \"" + tokens[0].text + "\"");
+    if (it == commands.end() || tokens[0].quoted) return Err("unknown command \"" + detail::Excerpt(tokens[0].text) + "\"");
     return (this->*(it->second))(Cmd{tokens, dry});
   }
 

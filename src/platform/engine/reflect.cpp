@@ -223,7 +223,7 @@ bool ArgFromJson(const json& j, RefResolver& refs, Arg& out, std::string& reason
     for (const json& x : j) numbers.push_back(x.get<double>());
     out = Arg(std::move(numbers));
   } else {
-    reason = "an argument is a number, true/false, a text, a reference or a list of 2 to 4 numbers, got " + j.dump();
+    reason = "an argument is a number, true/false, a text, a reference or a list of 2 to 4 numbers, got " + detail::Excerpt(j);
     return false;
   }
   return true;
@@ -294,7 +294,7 @@ const json& detail::Element(const json& j, std::size_t i) { return j[i]; }
 bool detail::ArrayOrNull(const json& j, std::size_t& size, bool& isNull, DecodeError& err) {
   isNull = j.is_null();
   if (isNull) return size = 0, true;
-  if (!j.is_array()) return err.reason = "expected an array, got " + j.dump(), false;
+  if (!j.is_array()) return err.reason = "expected an array, got " + detail::Excerpt(j), false;
   size = j.size();
   return true;
 }
@@ -304,13 +304,13 @@ bool detail::DecodeWhole(const json& j, long long lo, unsigned long long hi, Who
   const double hiD = static_cast<double>(hi);
   bool whole = j.is_number_integer() || (j.is_number_float() && j.get<double>() == std::floor(j.get<double>()));
   if (!whole) {
-    err.reason = "expected a whole number, got " + j.dump();
+    err.reason = "expected a whole number, got " + detail::Excerpt(j);
     return false;
   }
   bool fits = j.is_number_unsigned() ? static_cast<double>(j.get<unsigned long long>()) <= hiD
                                       : (j.get<double>() >= loD && j.get<double>() <= hiD);
   if (!fits) {
-    err.reason = j.dump() + " is out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + ")";
+    err.reason = detail::Excerpt(j) + " is out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + ")";
     return false;
   }
   if (j.is_number_unsigned()) {
@@ -327,7 +327,7 @@ bool detail::DecodeWhole(const json& j, long long lo, unsigned long long hi, Who
 }
 
 bool detail::DecodeNumber(const json& j, double& out, DecodeError& err) {
-  if (!j.is_number()) return err.reason = "expected a number, got " + j.dump(), false;
+  if (!j.is_number()) return err.reason = "expected a number, got " + detail::Excerpt(j), false;
   out = j.get<double>();
   return true;
 }
@@ -339,7 +339,8 @@ std::string detail::EnumKindName(const EnumNames& names) {
 }
 
 bool detail::DecodeEnumValue(const EnumNames& names, const json& j, long long& out, DecodeError& err) {
-  if (j.is_number_integer()) {
+  // A number must name a member too: any other leaves a value no code handles.
+  if (j.is_number_integer() && names.NameOf(j.get<long long>())) {
     out = j.get<long long>();
     return true;
   }
@@ -351,7 +352,7 @@ bool detail::DecodeEnumValue(const EnumNames& names, const json& j, long long& o
   }
   err.reason = "expected one of";
   for (auto& [n, _] : names.entries) err.reason += " " + n;
-  err.reason += ", got " + j.dump();
+  err.reason += ", got " + detail::Excerpt(j);
   return false;
 }
 
@@ -366,7 +367,7 @@ void detail::EncodeRef(Object* o, json& out) {
 }
 
 bool Codec<bool>::Decode(bool& v, const json& j, RefResolver&, DecodeError& err) {
-  if (!j.is_boolean()) return err.reason = "expected true or false, got " + j.dump(), false;
+  if (!j.is_boolean()) return err.reason = "expected true or false, got " + detail::Excerpt(j), false;
   v = j.get<bool>();
   return true;
 }
@@ -377,7 +378,7 @@ bool Codec<std::string>::Decode(std::string& v, const json& j, RefResolver&, Dec
     v.clear();
     return true;
   }
-  if (!j.is_string()) return err.reason = "expected a text, got " + j.dump(), false;
+  if (!j.is_string()) return err.reason = "expected a text, got " + detail::Excerpt(j), false;
   v = j.get<std::string>();
   return true;
 }
@@ -398,15 +399,15 @@ void Codec<glm::vec4>::Encode(const glm::vec4& v, json& out) { out = json::array
 
 bool detail::DecodeFloats(float* out, int n, const json& j, DecodeError& err) {
   if (!j.is_array() || static_cast<int>(j.size()) != n) {
-    err.reason = "expected an array of " + std::to_string(n) + " numbers, got " + j.dump();
+    err.reason = "expected an array of " + std::to_string(n) + " numbers, got " + detail::Excerpt(j);
     return false;
   }
   for (int i = 0; i < n; ++i) {
     if (!j[i].is_number()) {
-      err.reason = "expected an array of " + std::to_string(n) + " numbers, got " + j.dump();
+      err.reason = "expected an array of " + std::to_string(n) + " numbers, got " + detail::Excerpt(j);
       return false;
     }
-    if (!FitsFloat(j[i].get<double>(), j[i].dump(), err.reason)) return false;
+    if (!FitsFloat(j[i].get<double>(), detail::Excerpt(j[i]), err.reason)) return false;
     out[i] = static_cast<float>(j[i].get<double>());
   }
   return true;
@@ -443,7 +444,7 @@ bool Codec<Color>::Decode(Color& v, const json& j, RefResolver&, DecodeError& er
     float c[4] = {1, 1, 1, 1};
     bool ok = true;
     for (std::size_t i = 0; i < j.size(); ++i) {
-      ok = ok && j[i].is_number() && detail::FitsFloat(j[i].get<double>(), j[i].dump(), err.reason);
+      ok = ok && j[i].is_number() && detail::FitsFloat(j[i].get<double>(), detail::Excerpt(j[i]), err.reason);
       if (ok) c[i] = static_cast<float>(j[i].get<double>());
     }
     if (ok) {
@@ -451,7 +452,7 @@ bool Codec<Color>::Decode(Color& v, const json& j, RefResolver&, DecodeError& er
       return true;
     }
   }
-  err.reason = "expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a], got " + j.dump();
+  err.reason = "expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a], got " + detail::Excerpt(j);
   return false;
 }
 
@@ -472,7 +473,7 @@ std::string detail::RefToString(Object* o) {
 Object* detail::ResolveRefJson(const json& j, RefResolver& refs, const TypeInfo* want, bool wantNode,
                                DecodeError& err) {
   if (!j.is_string()) {
-    err.reason = "expected a reference (\"/path\", \"/path:Type\" or \"kind:NAME\"), got " + j.dump();
+    err.reason = "expected a reference (\"/path\", \"/path:Type\" or \"kind:NAME\"), got " + detail::Excerpt(j);
     return nullptr;
   }
   std::string s = j.get<std::string>();
@@ -503,7 +504,7 @@ Object* detail::ResolveRefJson(const json& j, RefResolver& refs, const TypeInfo*
 
 bool detail::DecodeRecord(const RecordInfo& info, void* rec, const json& j, RefResolver& refs, DecodeError& err) {
   if (!j.is_object()) {
-    err.reason = "expected a " + info.name + " record (an object), got " + j.dump();
+    err.reason = "expected a " + info.name + " record (an object), got " + detail::Excerpt(j);
     return false;
   }
   for (auto it = j.begin(); it != j.end(); ++it) {
@@ -533,6 +534,19 @@ void detail::CloneRecord(const RecordInfo& info, void* dst, const void* src, con
 }
 
 // --- argument conversion
+
+std::string detail::Excerpt(std::string_view text) {
+  constexpr std::size_t kShown = 80;
+  if (text.size() <= kShown) return std::string(text);
+  // Cut on a character boundary: never inside a UTF-8 sequence.
+  std::size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "… (" + std::to_string(text.size()) + " characters)";
+}
+
+std::string detail::Excerpt(const std::string& text) { return Excerpt(std::string_view(text)); }
+
+std::string detail::Excerpt(const json& j) { return Excerpt(std::string_view(j.dump())); }
 
 bool detail::FitsFloat(double v, const std::string& shown, std::string& reason) {
   if (std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max()) return true;

@@ -354,6 +354,11 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
 };
 
 namespace detail {
+/// A value as quoted in an error message: its JSON text, cut to a short excerpt ("…" and the
+/// full length after the cut), so that a huge document never lands whole in one message.
+std::string Excerpt(const json& j);
+std::string Excerpt(std::string_view text);
+std::string Excerpt(const std::string& text);
 /// Whether a float holds the number as it is (finite and within its range); otherwise `reason`
 /// names it. Converting a number beyond the range would give an infinity that spreads to NaN.
 bool FitsFloat(double v, const std::string& shown, std::string& reason);
@@ -627,6 +632,10 @@ struct ArgConv<E> {
     }
     long long v;
     if (!ArgToLong(a, v, r)) return false;
+    if (!CampusEnumNames(static_cast<E*>(nullptr)).NameOf(v)) {
+      r = "no value numbered " + std::to_string(v);
+      return false;
+    }
     out = static_cast<E>(v);
     return true;
   }

@@ -75,7 +75,7 @@ bool Codec<SceneEvent>::Decode(SceneEvent& v, const json& j, RefResolver& refs, 
     v.calls.clear();
     return true;
   }
-  if (!j.is_array()) return err.reason = "expected an array of calls, got " + j.dump(), false;
+  if (!j.is_array()) return err.reason = "expected an array of calls, got " + detail::Excerpt(j), false;
   std::vector<SceneCall> calls;
   for (std::size_t i = 0; i < j.size(); ++i) {
     const json& c = j[i];
@@ -87,7 +87,7 @@ bool Codec<SceneEvent>::Decode(SceneEvent& v, const json& j, RefResolver& refs, 
     if (!c.contains("op") || !c["op"].is_string())
       return err.path = at + ".op", err.reason = "a call needs an operation name", false;
     if (c.contains("dynamic") && !c["dynamic"].is_boolean())
-      return err.path = at + ".dynamic", err.reason = "expected true or false, got " + c["dynamic"].dump(), false;
+      return err.path = at + ".dynamic", err.reason = "expected true or false, got " + detail::Excerpt(c["dynamic"]), false;
     SceneCall call;
     std::string reason;
     call.op = c["op"].get<std::string>();

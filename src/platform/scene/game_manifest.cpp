@@ -29,16 +29,16 @@ bool CheckKeys(const json& obj, const std::string& path, std::initializer_list<c
 }
 
 bool ReadNumber(const json& j, const std::string& path, float& out, std::string& error) {
-  if (!j.is_number()) return Fail(error, path, "expected a number, got " + j.dump());
+  if (!j.is_number()) return Fail(error, path, "expected a number, got " + detail::Excerpt(j));
   double d = j.get<double>();
-  if (!std::isfinite(d) || std::fabs(d) > 3.0e38) return Fail(error, path, "number out of range: " + j.dump());
+  if (!std::isfinite(d) || std::fabs(d) > 3.0e38) return Fail(error, path, "number out of range: " + detail::Excerpt(j));
   out = static_cast<float>(d);
   return true;
 }
 
 bool ReadSound(const std::string& name, const json& j, const std::string& path, AssetRegistry* into,
                std::string& error) {
-  if (!j.is_object()) return Fail(error, path, "expected an object { \"length\": seconds }, got " + j.dump());
+  if (!j.is_object()) return Fail(error, path, "expected an object { \"length\": seconds }, got " + detail::Excerpt(j));
   if (!CheckKeys(j, path, {"length"}, error)) return false;
   float length = 0;
   if (j.contains("length")) {
@@ -51,12 +51,12 @@ bool ReadSound(const std::string& name, const json& j, const std::string& path, 
 
 bool ReadSprite(const std::string& name, const json& j, const std::string& path, AssetRegistry* into,
                 std::string& error) {
-  if (!j.is_object()) return Fail(error, path, "expected an object { \"size\": [w, h] }, got " + j.dump());
+  if (!j.is_object()) return Fail(error, path, "expected an object { \"size\": [w, h] }, got " + detail::Excerpt(j));
   if (!CheckKeys(j, path, {"size", "pixelsPerUnit"}, error)) return false;
   glm::vec2 size{0.f};
   if (j.contains("size")) {
     const json& s = j["size"];
-    if (!s.is_array() || s.size() != 2) return Fail(error, path + ".size", "expected [width, height], got " + s.dump());
+    if (!s.is_array() || s.size() != 2) return Fail(error, path + ".size", "expected [width, height], got " + detail::Excerpt(s));
     if (!ReadNumber(s[0], path + ".size[0]", size.x, error) || !ReadNumber(s[1], path + ".size[1]", size.y, error))
       return false;
     if (size.x < 0 || size.y < 0) return Fail(error, path + ".size", "a size cannot be negative");
@@ -76,7 +76,7 @@ bool ReadSprite(const std::string& name, const json& j, const std::string& path,
 
 bool ReadMaterial(const std::string& name, const json& j, const std::string& path, AssetRegistry* into,
                   std::string& error) {
-  if (!j.is_object()) return Fail(error, path, "expected an object { \"color\": \"#RRGGBBAA\" }, got " + j.dump());
+  if (!j.is_object()) return Fail(error, path, "expected an object { \"color\": \"#RRGGBBAA\" }, got " + detail::Excerpt(j));
   if (!CheckKeys(j, path, {"color"}, error)) return false;
   Color color;
   if (j.contains("color")) {
@@ -94,7 +94,7 @@ bool ReadMaterial(const std::string& name, const json& j, const std::string& pat
 bool ReadMixer(const std::string& name, const json& j, const std::string& path, AssetRegistry* into,
                std::string& error) {
   if (!j.is_object())
-    return Fail(error, path, "expected an object of exposed parameters { \"NAME\": value }, got " + j.dump());
+    return Fail(error, path, "expected an object of exposed parameters { \"NAME\": value }, got " + detail::Excerpt(j));
   std::map<std::string, float> params;
   for (auto it = j.begin(); it != j.end(); ++it) {
     if (it.key().empty()) return Fail(error, path, "a parameter needs a name");
@@ -106,11 +106,11 @@ bool ReadMixer(const std::string& name, const json& j, const std::string& path, 
 
 // "events": [ { "time": 0.5, "function": "Fire" } ], times normalized to one play.
 bool ReadStateEvents(const json& es, const std::string& at, AnimatorController::State& state, std::string& error) {
-  if (!es.is_array()) return Fail(error, at, "expected an array of events, got " + es.dump());
+  if (!es.is_array()) return Fail(error, at, "expected an array of events, got " + detail::Excerpt(es));
   for (std::size_t i = 0; i < es.size(); ++i) {
     const std::string eat = at + "[" + std::to_string(i) + "]";
     const json& e = es[i];
-    if (!e.is_object()) return Fail(error, eat, "expected an object { \"time\", \"function\" }, got " + e.dump());
+    if (!e.is_object()) return Fail(error, eat, "expected an object { \"time\", \"function\" }, got " + detail::Excerpt(e));
     if (!CheckKeys(e, eat, {"time", "function"}, error)) return false;
     AnimatorController::Event event;
     if (e.contains("time") && !ReadNumber(e["time"], eat + ".time", event.time, error)) return false;
@@ -126,11 +126,11 @@ bool ReadStateEvents(const json& es, const std::string& at, AnimatorController::
 // "transitions": [ { "to": "shoot", "when": "firing", "is": true } ].
 bool ReadStateTransitions(const json& ts, const std::string& at, AnimatorController::State& state,
                           std::string& error) {
-  if (!ts.is_array()) return Fail(error, at, "expected an array of transitions, got " + ts.dump());
+  if (!ts.is_array()) return Fail(error, at, "expected an array of transitions, got " + detail::Excerpt(ts));
   for (std::size_t i = 0; i < ts.size(); ++i) {
     const std::string tat = at + "[" + std::to_string(i) + "]";
     const json& t = ts[i];
-    if (!t.is_object()) return Fail(error, tat, "expected an object { \"to\", \"when\", \"is\" }, got " + t.dump());
+    if (!t.is_object()) return Fail(error, tat, "expected an object { \"to\", \"when\", \"is\" }, got " + detail::Excerpt(t));
     if (!CheckKeys(t, tat, {"to", "when", "is"}, error)) return false;
     AnimatorController::Transition tr;
     if (!t.contains("to") || !t["to"].is_string()) return Fail(error, tat + ".to", "a transition needs a target state");
@@ -139,7 +139,7 @@ bool ReadStateTransitions(const json& ts, const std::string& at, AnimatorControl
     tr.to = t["to"].get<std::string>();
     tr.parameter = t["when"].get<std::string>();
     if (t.contains("is")) {
-      if (!t["is"].is_boolean()) return Fail(error, tat + ".is", "expected true or false, got " + t["is"].dump());
+      if (!t["is"].is_boolean()) return Fail(error, tat + ".is", "expected true or false, got " + detail::Excerpt(t["is"]));
       tr.value = t["is"].get<bool>();
     }
     state.transitions.push_back(std::move(tr));
@@ -150,13 +150,13 @@ bool ReadStateTransitions(const json& ts, const std::string& at, AnimatorControl
 bool ReadAnimator(const std::string& name, const json& j, const std::string& path, AssetRegistry* into,
                   std::string& error) {
   if (!j.is_object())
-    return Fail(error, path, "expected an object { \"parameters\": {...}, \"layers\": [...] }, got " + j.dump());
+    return Fail(error, path, "expected an object { \"parameters\": {...}, \"layers\": [...] }, got " + detail::Excerpt(j));
   if (!CheckKeys(j, path, {"parameters", "layers"}, error)) return false;
   AnimatorController built;
   if (j.contains("parameters")) {
     const json& ps = j["parameters"];
     const std::string at = path + ".parameters";
-    if (!ps.is_object()) return Fail(error, at, "expected an object { \"NAME\": \"trigger\" }, got " + ps.dump());
+    if (!ps.is_object()) return Fail(error, at, "expected an object { \"NAME\": \"trigger\" }, got " + detail::Excerpt(ps));
     for (auto it = ps.begin(); it != ps.end(); ++it) {
       const std::string pat = at + "." + it.key();
       const std::string kind = it.value().is_string() ? it.value().get<std::string>() : "";
@@ -172,21 +172,21 @@ bool ReadAnimator(const std::string& name, const json& j, const std::string& pat
   if (j.contains("layers")) {
     const json& ls = j["layers"];
     const std::string at = path + ".layers";
-    if (!ls.is_array()) return Fail(error, at, "expected an array of layers, got " + ls.dump());
+    if (!ls.is_array()) return Fail(error, at, "expected an array of layers, got " + detail::Excerpt(ls));
     for (std::size_t li = 0; li < ls.size(); ++li) {
       const std::string lat = at + "[" + std::to_string(li) + "]";
       const json& l = ls[li];
-      if (!l.is_object()) return Fail(error, lat, "expected an object { \"states\": [...] }, got " + l.dump());
+      if (!l.is_object()) return Fail(error, lat, "expected an object { \"states\": [...] }, got " + detail::Excerpt(l));
       if (!CheckKeys(l, lat, {"states"}, error)) return false;
       AnimatorController::Layer layer;
       if (l.contains("states")) {
         const json& ss = l["states"];
-        if (!ss.is_array()) return Fail(error, lat + ".states", "expected an array of states, got " + ss.dump());
+        if (!ss.is_array()) return Fail(error, lat + ".states", "expected an array of states, got " + detail::Excerpt(ss));
         for (std::size_t si = 0; si < ss.size(); ++si) {
           const std::string sat = lat + ".states[" + std::to_string(si) + "]";
           const json& s = ss[si];
           if (!s.is_object())
-            return Fail(error, sat, "expected an object { \"name\", \"length\", \"loop\" }, got " + s.dump());
+            return Fail(error, sat, "expected an object { \"name\", \"length\", \"loop\" }, got " + detail::Excerpt(s));
           if (!CheckKeys(s, sat, {"name", "length", "loop", "events", "transitions"}, error)) return false;
           AnimatorController::State state;
           if (!s.contains("name") || !s["name"].is_string() || s["name"].get<std::string>().empty())
@@ -197,7 +197,7 @@ bool ReadAnimator(const std::string& name, const json& j, const std::string& pat
             if (state.length < 0) return Fail(error, sat + ".length", "a length cannot be negative");
           }
           if (s.contains("loop")) {
-            if (!s["loop"].is_boolean()) return Fail(error, sat + ".loop", "expected true or false, got " + s["loop"].dump());
+            if (!s["loop"].is_boolean()) return Fail(error, sat + ".loop", "expected true or false, got " + detail::Excerpt(s["loop"]));
             state.loop = s["loop"].get<bool>();
           }
           if (s.contains("events") && !ReadStateEvents(s["events"], sat + ".events", state, error)) return false;
@@ -230,7 +230,7 @@ bool ReadAnimator(const std::string& name, const json& j, const std::string& pat
 }  // namespace
 
 bool BuildAssets(const json& assets, AssetRegistry* into, std::string& error) {
-  if (!assets.is_object()) return Fail(error, "assets", "expected an object of asset kinds, got " + assets.dump());
+  if (!assets.is_object()) return Fail(error, "assets", "expected an object of asset kinds, got " + detail::Excerpt(assets));
   using Reader = bool (*)(const std::string&, const json&, const std::string&, AssetRegistry*, std::string&);
   static const std::pair<const char*, Reader> kinds[] = {
       {"sounds", &ReadSound},     {"sprites", &ReadSprite},      {"materials", &ReadMaterial},
@@ -258,7 +258,7 @@ bool ParseGameManifest(const json& doc, const std::string& fileLabel, GameManife
     error = fileLabel + ": " + error;
     return false;
   };
-  if (!doc.is_object()) return fail("", "expected a manifest object, got " + doc.dump());
+  if (!doc.is_object()) return fail("", "expected a manifest object, got " + detail::Excerpt(doc));
   if (!CheckKeys(doc, "", {"format", "packageIdentifier", "version", "scenes", "layers", "assets"}, reason)) {
     error = fileLabel + ": " + reason;
     return false;
@@ -269,7 +269,7 @@ bool ParseGameManifest(const json& doc, const std::string& fileLabel, GameManife
   GameManifest m;
   for (const char* key : {"packageIdentifier", "version"}) {
     if (!doc.contains(key)) continue;
-    if (!doc[key].is_string()) return fail(key, "expected a text, got " + doc[key].dump());
+    if (!doc[key].is_string()) return fail(key, "expected a text, got " + detail::Excerpt(doc[key]));
     (std::string(key) == "version" ? m.version : m.packageIdentifier) = doc[key].get<std::string>();
   }
   if (!doc.contains("scenes") || !doc["scenes"].is_array() || doc["scenes"].empty())
@@ -278,7 +278,7 @@ bool ParseGameManifest(const json& doc, const std::string& fileLabel, GameManife
   for (std::size_t i = 0; i < scenes.size(); ++i) {
     const std::string at = "scenes[" + std::to_string(i) + "]";
     if (!scenes[i].is_string() || scenes[i].get<std::string>().empty())
-      return fail(at, "expected a scene file path, got " + scenes[i].dump());
+      return fail(at, "expected a scene file path, got " + detail::Excerpt(scenes[i]));
     std::string p = scenes[i].get<std::string>();
     std::filesystem::path fp(p);
     if (fp.is_absolute()) return fail(at, "a scene file path is relative to the game folder, got \"" + p + "\"");
@@ -288,13 +288,13 @@ bool ParseGameManifest(const json& doc, const std::string& fileLabel, GameManife
   }
   if (doc.contains("layers")) {
     const json& ls = doc["layers"];
-    if (!ls.is_array()) return fail("layers", "expected an array of layer names, got " + ls.dump());
+    if (!ls.is_array()) return fail("layers", "expected an array of layer names, got " + detail::Excerpt(ls));
     if (ls.size() > static_cast<std::size_t>(kMaxLayers))
       return fail("layers", "at most " + std::to_string(kMaxLayers) + " layers, got " + std::to_string(ls.size()));
     std::set<std::string> seen;
     for (std::size_t i = 0; i < ls.size(); ++i) {
       const std::string at = "layers[" + std::to_string(i) + "]";
-      if (!ls[i].is_string()) return fail(at, "expected a layer name (or \"\"), got " + ls[i].dump());
+      if (!ls[i].is_string()) return fail(at, "expected a layer name (or \"\"), got " + detail::Excerpt(ls[i]));
       std::string name = ls[i].get<std::string>();
       if (!name.empty() && !seen.insert(name).second) return fail(at, "layer \"" + name + "\" is declared twice");
       m.layers.push_back(std::move(name));

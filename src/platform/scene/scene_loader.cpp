@@ -30,7 +30,7 @@ bool CheckLimits(const json& j, const std::string& path, int depth, std::string&
   if (j.is_number_float()) {
     double d = j.get<double>();
     if (!std::isfinite(d) || std::fabs(d) > kLargestNumber) {
-      error = path + ": number out of range" + (std::isfinite(d) ? ": " + j.dump() : std::string());
+      error = path + ": number out of range" + (std::isfinite(d) ? ": " + detail::Excerpt(j) : std::string());
       return false;
     }
   } else if (j.is_array()) {
@@ -56,14 +56,14 @@ class SceneReader {
   SceneReader(Engine& engine, std::string fileLabel) : engine_(engine), label_(std::move(fileLabel)) {}
 
   bool Read(const json& doc, std::vector<std::unique_ptr<SceneNode>>& roots) {
-    if (!doc.is_object()) return Fail("", "expected a scene object, got " + doc.dump());
+    if (!doc.is_object()) return Fail("", "expected a scene object, got " + detail::Excerpt(doc));
     for (auto it = doc.begin(); it != doc.end(); ++it)
       if (it.key() != "format" && it.key() != "name" && it.key() != "nodes") return Fail(it.key(), "unknown key");
     if (!doc.contains("format") || doc["format"] != kSceneFormat)
       return Fail("format", std::string("expected \"") + kSceneFormat + "\", got " +
                                 (doc.contains("format") ? doc["format"].dump() : "nothing"));
     if (doc.contains("name") && !doc["name"].is_string())
-      return Fail("name", "expected a text, got " + doc["name"].dump());
+      return Fail("name", "expected a text, got " + detail::Excerpt(doc["name"]));
     if (!doc.contains("nodes") || !doc["nodes"].is_array())
       return Fail("nodes", "expected an array of nodes");
     const json& nodes = doc["nodes"];
@@ -92,7 +92,7 @@ class SceneReader {
   }
 
   bool ReadName(const json& jn, const std::string& at, std::string& name) {
-    if (!jn.is_object()) return Fail(at, "expected a node object, got " + jn.dump());
+    if (!jn.is_object()) return Fail(at, "expected a node object, got " + detail::Excerpt(jn));
     if (!jn.contains("name") || !jn["name"].is_string() || jn["name"].get<std::string>().empty())
       return Fail(Key(at, "name"), "a node needs a name");
     name = jn["name"].get<std::string>();
@@ -114,13 +114,13 @@ class SceneReader {
       if (!known) return Fail(Key(at, it.key()), "unknown key of a node");
     }
     if (jn.contains("tag")) {
-      if (!jn["tag"].is_string()) return Fail(Key(at, "tag"), "expected a text, got " + jn["tag"].dump());
+      if (!jn["tag"].is_string()) return Fail(Key(at, "tag"), "expected a text, got " + detail::Excerpt(jn["tag"]));
       node.tag = jn["tag"].get<std::string>();
     }
     if (jn.contains("layer") && !ReadLayer(node, jn["layer"], Key(at, "layer"))) return false;
     if (jn.contains("active")) {
       if (!jn["active"].is_boolean())
-        return Fail(Key(at, "active"), "expected true or false, got " + jn["active"].dump());
+        return Fail(Key(at, "active"), "expected true or false, got " + detail::Excerpt(jn["active"]));
       node.SetActive(jn["active"].get<bool>());
     }
     glm::vec3 v;
@@ -138,13 +138,13 @@ class SceneReader {
     }
     if (jn.contains("components")) {
       const json& cs = jn["components"];
-      if (!cs.is_array()) return Fail(Key(at, "components"), "expected an array of components, got " + cs.dump());
+      if (!cs.is_array()) return Fail(Key(at, "components"), "expected an array of components, got " + detail::Excerpt(cs));
       for (std::size_t i = 0; i < cs.size(); ++i)
         if (!ReadComponent(node, cs[i], Index(at, "components", i))) return false;
     }
     if (jn.contains("children")) {
       const json& ch = jn["children"];
-      if (!ch.is_array()) return Fail(Key(at, "children"), "expected an array of nodes, got " + ch.dump());
+      if (!ch.is_array()) return Fail(Key(at, "children"), "expected an array of nodes, got " + detail::Excerpt(ch));
       for (std::size_t i = 0; i < ch.size(); ++i) {
         const std::string cat = Index(at, "children", i);
         std::string name;
@@ -166,15 +166,15 @@ class SceneReader {
     if (j.is_number_integer()) {
       long long n = j.get<long long>();
       if (n < 0 || n >= kMaxLayers)
-        return Fail(at, "a layer number lies in 0.." + std::to_string(kMaxLayers - 1) + ", got " + j.dump());
+        return Fail(at, "a layer number lies in 0.." + std::to_string(kMaxLayers - 1) + ", got " + detail::Excerpt(j));
       node.layer = static_cast<int>(n);
       return true;
     }
-    return Fail(at, "expected a layer name or number, got " + j.dump());
+    return Fail(at, "expected a layer name or number, got " + detail::Excerpt(j));
   }
 
   bool ReadComponent(SceneNode& node, const json& jc, const std::string& at) {
-    if (!jc.is_object()) return Fail(at, "expected a component object { \"type\": ... }, got " + jc.dump());
+    if (!jc.is_object()) return Fail(at, "expected a component object { \"type\": ... }, got " + detail::Excerpt(jc));
     if (!jc.contains("type") || !jc["type"].is_string()) return Fail(Key(at, "type"), "a component needs a type");
     const std::string typeName = jc["type"].get<std::string>();
     const TypeInfo* type = TypeRegistry::Find(typeName);
@@ -183,7 +183,7 @@ class SceneReader {
     bool enabled = true;
     if (jc.contains("enabled")) {
       if (!jc["enabled"].is_boolean())
-        return Fail(Key(at, "enabled"), "expected true or false, got " + jc["enabled"].dump());
+        return Fail(Key(at, "enabled"), "expected true or false, got " + detail::Excerpt(jc["enabled"]));
       enabled = jc["enabled"].get<bool>();
     }
     // Unknown fields are reported now, before any reference is looked at.
@@ -218,6 +218,47 @@ class SceneReader {
 
 }  // namespace
 
+namespace {
+
+// Reads a document only to find where it fails: the library's error for a number beyond a double
+// ("number overflow parsing") carries no position of its own, though its reader knows it.
+class ErrorLocator final : public nlohmann::json_sax<json> {
+ public:
+  std::size_t position = 0;
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t at, const std::string&, const nlohmann::detail::exception&) override {
+    position = at;
+    return false;
+  }
+};
+
+// "line L, column C" of a byte offset, counted as the library counts them.
+std::string LineAndColumn(std::string_view text, std::size_t position) {
+  std::size_t line = 1, column = 0;
+  for (std::size_t i = 0; i < position && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 0;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+}  // namespace
+
 bool ParseJsonText(std::string_view text, const std::string& fileLabel, json& out, std::string& error) {
   try {
     out = json::parse(text.begin(), text.end());
@@ -227,6 +268,11 @@ bool ParseJsonText(std::string_view text, const std::string& fileLabel, json& ou
     if (!what.empty() && what.front() == '[') {
       std::size_t close = what.find("] ");
       if (close != std::string::npos) what = what.substr(close + 2);
+    }
+    if (what.rfind("parse error at", 0) != 0) {
+      ErrorLocator locator;
+      json::sax_parse(text.begin(), text.end(), &locator);
+      what = "parse error at " + LineAndColumn(text, locator.position) + ": " + detail::Excerpt(what);
     }
     error = fileLabel + ": " + what;
     return false;

@@ -209,6 +209,23 @@ TEST(ScenarioRunner, NumbersTheirTargetCannotHoldAreRefused) {
   }
 }
 
+TEST(ScenarioRunner, AGameThatCannotBeOpenedIsAnErrorWhereItIsNamed) {
+  std::ostringstream out;
+  ScenarioRunner runner({}, out);
+  EXPECT_EQ(runner.RunScript("game /nonexistent\n", "t.scn"), ScenarioRunner::kExitError);
+  EXPECT_THAT(out.str(), ::testing::StartsWith("t.scn:1: error: cannot open the game /nonexistent: "));
+}
+
+TEST(ScenarioRunner, LongInputIsQuotedAsAShortExcerpt) {
+  const std::string huge(100000, 'x');
+  for (const std::string& line : {huge, "expect " + huge, "place /Player " + huge + " 0 0"}) {
+    RunResult r = RunScenario(line);
+    EXPECT_EQ(r.status, ScenarioRunner::kExitError);
+    EXPECT_LT(r.out.size(), 300u) << r.out.substr(0, 300);
+    EXPECT_THAT(r.out, ::testing::HasSubstr("… (100000 characters)"));
+  }
+}
+
 TEST(ScenarioRunner, CallPassesEachArgumentKind) {
   RunResult r = RunScenario(
       "call /Game MiniCounter.Add 4\n"

@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenManifest{"number out of range", M(R"(,"assets":{"sounds":{"win":{"length":1e300}}})"),
                        "game.json: assets.sounds.win.length: number out of range: 1e+300"},
         BrokenManifest{"number beyond a double", M(R"(,"assets":{"sounds":{"win":{"length":1e999}}})"),
-                       "game.json: number overflow parsing '1e999'"}));
+                       "game.json: parse error at line 1, column 94: number overflow parsing '1e999'"}));
 
 }  // namespace
 }  // namespace campus::scene_test

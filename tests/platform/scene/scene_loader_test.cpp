@@ -242,6 +242,13 @@ TEST_P(BrokenSceneTest, NamesFilePathAndReason) {
   EXPECT_TRUE(engine_.roots().empty());
 }
 
+// [1,1,...,1] with n + 1 elements, written without blanks as the library dumps it.
+std::string LongArray(int n) {
+  std::string v = "[";
+  for (int i = 0; i < n; ++i) v += "1,";
+  return v + "1]";
+}
+
 std::string Deep(int levels) {
   std::string v;
   for (int i = 0; i < levels; ++i) v += "[";
@@ -300,6 +307,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "scenes/t.json: nodes[0].components[0].count: number out of range: 1e+300"},
         BrokenScene{"bad enum name", S(Probe(R"("mode":"Walk")")),
                     R"(scenes/t.json: nodes[0].components[0].mode: expected one of Idle Run Stop, got "Walk")"},
+        BrokenScene{"enum number naming no member", S(Probe(R"("mode":99)")),
+                    "scenes/t.json: nodes[0].components[0].mode: expected one of Idle Run Stop, got 99"},
+        BrokenScene{"number beyond a double", S(R"({"name":"A","position":[1e400,0,0]})"),
+                    "scenes/t.json: parse error at line 1, column 65: number overflow parsing '1e400'"},
+        BrokenScene{"a long document where a scene should be", LongArray(2500),
+                    "scenes/t.json: expected a scene object, got " + LongArray(2500).substr(0, 80) +
+                        "… (5003 characters)"},
         BrokenScene{"bad colour", S(Probe(R"("tint":"red")")),
                     "scenes/t.json: nodes[0].components[0].tint: expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or "
                     "[r, g, b, a], got \"red\""},
