@@ -7,6 +7,7 @@
 #include "game/core/links/dialogue.h"
 #include "game/missions/mission_fixture.h"
 #include "game/story/dialogue_controller.h"
+#include "game/story/dialogue_fixture.h"
 #include "platform/engine/ui.h"
 #include "platform/packages/minimap.h"
 #include "platform/world/animator.h"
@@ -285,3 +286,46 @@ TEST_F(TutorialTest, EndingBeforeTheLockOnWasNarrowedKeepsItsTags) {
 }
 
 }  // namespace
+
+namespace campus {
+namespace {
+
+using dialoguetest::Conversation;
+
+// SkipStep drives the real dialogue controller: the next line starts at once although the
+// current one is still typing, and the tap reaches the tutorial.
+TEST(TutorialSkipStepTest, SkipStepStartsTheNextLineAtOnceEvenWhileTyping) {
+  Engine e;
+  dialoguetest::Dialogue d;
+  const std::string first = "A long first line that takes a while to type in full.";
+  const dialoguetest::Story story = {
+      {Conversation{{story::playerE::seniorGirl1, first}, {story::playerE::player, "Second."}}}};
+  tutorialLevel* chain = nullptr;
+  tutorialLevel2* fingers = nullptr;
+  missiontest::WorldOptions o;
+  o.missions = 1;
+  o.extra = [&](Engine& eng, std::vector<std::unique_ptr<SceneNode>>& roots) {
+    auto root = eng.CreateDetached("Tutorial");
+    chain = root->AddComponent<tutorialLevel>();
+    fingers = root->AddComponent<tutorialLevel2>();
+    roots.push_back(std::move(root));
+  };
+  missiontest::World w = dialoguetest::BuildWorldWithDialogue(e, story, d, o);
+  coreLink<tutorialLink>::Provide(tutorialLevel::live);
+  e.Tick(missiontest::kFrame);
+  d.controller->startDialouges();
+  e.Tick(missiontest::kFrame);
+  ASSERT_TRUE(d.controller->vImpTextFlowing);
+  ASSERT_NE(d.line->text, first);
+  const int before = d.controller->indexTempD;
+  fingers->SkipStep();
+  EXPECT_EQ(chain->hand, 1);
+  // The second line starts at once instead of the first being fast-forwarded.
+  EXPECT_EQ(d.controller->indexTempD, before + 1);
+  EXPECT_EQ(d.speaker->text, "Max:");
+  EXPECT_TRUE(d.controller->vImpTextFlowing);
+  conversationLink::dialouge_runnin = false;
+}
+
+}  // namespace
+}  // namespace campus
