@@ -6,13 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include <glm/common.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/engine.h"
-#include "platform/physics/trigger_pairs.h"
+#include "platform/physics/collider_registry.h"
 
 namespace campus {
 
@@ -128,50 +127,45 @@ bool Overlap(const btCollisionObject& a, const btCollisionObject& b) {
                  *static_cast<const btConvexShape*>(b.getCollisionShape()), b.getWorldTransform());
 }
 
+// The registry's records of a collider and a body.
+struct Body;
+
+// How a collider takes part in the simulation world.
+enum class Role { None, TriggerOnly, Static, Kinematic, DynamicPart };
+
+struct Entry : physics_detail::ColliderRecord<Collider, Body> {
+  Kind kind = Kind::Box;
+  glm::vec3 pos{0.f};
+  glm::quat rot{1.f, 0.f, 0.f, 0.f};
+  ShapeDims dims;
+  bool isTrigger = false;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> query;  // in the trigger and query world
+  bool inQuery = false;
+  int group = 0;
+  Body* queryBody = nullptr;       // the body the pair filter last saw
+  Role role = Role::None;
+  std::unique_ptr<btCollisionObject> sim;  // static or kinematic solid in the simulation world
+  Body* simBody = nullptr;         // the dynamic body whose compound holds this collider
+};
+
+struct Body : physics_detail::BodyRecord<Rigidbody, Entry> {
+  std::vector<Entry*> parts;    // its solid colliders, while it is dynamic
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btSphereShape> placeholder;  // stands in while it has no solid collider
+  glm::vec3 writtenPos{0.f};
+  glm::quat writtenRot{1.f, 0.f, 0.f, 0.f};
+  glm::vec3 writtenVel{0.f}, writtenAngVel{0.f};
+  float mass = -1, drag = -1, angularDrag = -1, dt = -1;
+  bool freeze = false;
+  glm::vec3 appliedGravity{NAN};
+};
+
 }  // namespace
 
-struct PhysicsWorld::Impl {
-  struct Body;
-
-  // How a collider takes part in the simulation world.
-  enum class Role { None, TriggerOnly, Static, Kinematic, DynamicPart };
-
-  struct Entry {
-    std::uint64_t key = 0;
-    Ref<Collider> collider;
-    Kind kind = Kind::Box;
-    Body* body = nullptr;            // the body it belongs to, if any
-    std::uint64_t parentId = 0;      // its node's parent when `body` was resolved
-    glm::vec3 pos{0.f};
-    glm::quat rot{1.f, 0.f, 0.f, 0.f};
-    ShapeDims dims;
-    bool isTrigger = false;
-    std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btCollisionObject> query;  // in the trigger and query world
-    bool inQuery = false;
-    int group = 0;
-    Body* queryBody = nullptr;       // the body the pair filter last saw
-    Role role = Role::None;
-    std::unique_ptr<btCollisionObject> sim;  // static or kinematic solid in the simulation world
-    Body* simBody = nullptr;         // the dynamic body whose compound holds this collider
-  };
-
-  struct Body {
-    std::uint64_t id = 0;
-    Ref<Rigidbody> rb;
-    std::vector<Entry*> members;  // every collider belonging to it
-    std::vector<Entry*> parts;    // its solid colliders, while it is dynamic
-    std::unique_ptr<btRigidBody> body;
-    std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btSphereShape> placeholder;  // stands in while it has no solid collider
-    glm::vec3 writtenPos{0.f};
-    glm::quat writtenRot{1.f, 0.f, 0.f, 0.f};
-    glm::vec3 writtenVel{0.f}, writtenAngVel{0.f};
-    float mass = -1, drag = -1, angularDrag = -1, dt = -1;
-    bool freeze = false;
-    glm::vec3 appliedGravity{NAN};
-  };
-
+struct PhysicsWorld::Impl final
+    : physics_detail::ColliderRegistry<PhysicsWorld::Impl, Collider, Rigidbody, Entry, Body> {
   // The pair filter of the trigger world: groups, and never two colliders of one body.
   struct PairFilter final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -184,7 +178,9 @@ struct PhysicsWorld::Impl {
     }
   };
 
-  Impl() {
+  Impl()
+      : ColliderRegistry([](TriggerPhase phase, Collider& a, Collider& b) { Engine::Current().DispatchTrigger(phase, a, b); },
+                         true) {
     queryBroadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     // Leaves of moving colliders are stretched ahead of their motion by their own size, so a
     // walking character re-enters the tree every few steps instead of every step.
@@ -202,19 +198,12 @@ struct PhysicsWorld::Impl {
     }
     for (auto& b : bodies)
       if (b->body) sim.removeRigidBody(b->body.get());
+    // The records hold Bullet objects: they go before the worlds they were in.
+    entries.clear();
+    bodies.clear();
   }
 
   // --- membership
-
-  Body* FindBody(const Collider& c) const {
-    for (const SceneNode* n = c.node(); n; n = n->parent())
-      for (auto& comp : n->components())
-        if (dynamic_cast<const Rigidbody*>(comp.get())) {
-          auto it = bodyIndex.find(comp->Id());
-          if (it != bodyIndex.end()) return bodies[it->second].get();
-        }
-    return nullptr;
-  }
 
   // The collider's centre in the world, its node's world rotation and its scale, in one walk up
   // the hierarchy (every collider is measured at every step).
@@ -243,6 +232,20 @@ struct PhysicsWorld::Impl {
     e.inQuery = false;
   }
 
+  // Takes the collider out of the simulation world: its own solid object, or its part of a
+  // dynamic body's compound.
+  void LeaveSimulation(Entry& e) {
+    if (e.sim) {
+      sim.removeCollisionObject(e.sim.get());
+      e.sim.reset();
+    }
+    if (Body* old = e.simBody) {
+      old->parts.erase(std::remove(old->parts.begin(), old->parts.end(), &e), old->parts.end());
+      e.simBody = nullptr;
+      RebuildCompound(*old);
+    }
+  }
+
   // Puts the collider's Bullet objects where its trigger flag and its body say they belong.
   void Represent(Entry& e) {
     int group = e.isTrigger ? (e.body ? kTriggerBody : kTriggerStatic) : (e.body ? kSolidBody : kSolidStatic);
@@ -256,15 +259,7 @@ struct PhysicsWorld::Impl {
                                : Role::Kinematic;
     Body* simBody = role == Role::DynamicPart ? e.body : nullptr;
     if (role == e.role && simBody == e.simBody) return;
-    if (e.sim) {
-      sim.removeCollisionObject(e.sim.get());
-      e.sim.reset();
-    }
-    if (Body* old = e.simBody) {
-      old->parts.erase(std::remove(old->parts.begin(), old->parts.end(), &e), old->parts.end());
-      e.simBody = nullptr;
-      RebuildCompound(*old);
-    }
+    LeaveSimulation(e);
     e.role = role;
     if (role == Role::Static || role == Role::Kinematic) {
       e.sim = std::make_unique<btCollisionObject>();
@@ -287,16 +282,29 @@ struct PhysicsWorld::Impl {
     }
   }
 
+  // The registry's hooks: a collider moving to another body, or leaving the world; a body leaving.
   void Attach(Entry& e, Body* body) {
     if (body == e.body) return;
-    if (e.body) {
-      auto& m = e.body->members;
-      m.erase(std::remove(m.begin(), m.end(), &e), m.end());
-    }
-    e.body = body;
-    if (body) body->members.push_back(&e);
+    SetBody(e, body);
     Represent(e);
   }
+
+  void Release(Entry& e) {
+    RemoveQuery(e);
+    LeaveSimulation(e);
+  }
+
+  void BodyLeaving(Body& b) {
+    if (b.body) {
+      sim.removeRigidBody(b.body.get());
+      b.parts.clear();
+      for (Entry* m : b.members) m->simBody = nullptr;
+      b.body.reset();
+    }
+    for (Entry* m : b.members) m->role = Role::None;
+  }
+
+  void BodyLeft(Body&) {}
 
   void SetShape(Entry& e, std::unique_ptr<btCollisionShape> shape) {
     std::unique_ptr<btCollisionShape> old = std::move(e.shape);
@@ -445,61 +453,6 @@ struct PhysicsWorld::Impl {
     }
   }
 
-  // Takes a body out of the world; its colliders belong to the next body up, or to none.
-  void DropBodyAt(std::size_t index) {
-    std::unique_ptr<Body> b = std::move(bodies[index]);
-    bodyIndex.erase(b->id);
-    if (index + 1 != bodies.size()) {
-      bodies[index] = std::move(bodies.back());
-      bodyIndex[bodies[index]->id] = index;
-    }
-    bodies.pop_back();
-    if (b->body) {
-      sim.removeRigidBody(b->body.get());
-      b->parts.clear();
-      for (Entry* m : b->members) m->simBody = nullptr;
-      b->body.reset();
-    }
-    for (Entry* m : std::vector<Entry*>(b->members)) {
-      Collider* c = m->collider.Get();
-      m->role = Role::None;
-      Attach(*m, c ? FindBody(*c) : nullptr);
-    }
-  }
-
-  void RemoveEntryAt(std::size_t index) {
-    Entry& e = *entries[index];
-    entryIndex.erase(e.collider.RawId());
-    if (entries.size() > 1 && index + 1 != entries.size()) {
-      std::swap(entries[index], entries.back());
-      entryIndex[entries[index]->collider.RawId()] = index;
-    }
-    entries.pop_back();
-  }
-
-  void Unlink(Entry& e) {
-    RemoveQuery(e);
-    if (e.sim) {
-      sim.removeCollisionObject(e.sim.get());
-      e.sim.reset();
-    }
-    if (Body* b = e.simBody) {
-      b->parts.erase(std::remove(b->parts.begin(), b->parts.end(), &e), b->parts.end());
-      e.simBody = nullptr;
-      RebuildCompound(*b);
-    }
-    if (e.body) {
-      auto& m = e.body->members;
-      m.erase(std::remove(m.begin(), m.end(), &e), m.end());
-      e.body = nullptr;
-    }
-  }
-
-  Entry* Lookup(const Collider& c) const {
-    auto it = entryIndex.find(c.Id());
-    return it == entryIndex.end() ? nullptr : entries[it->second].get();
-  }
-
   bool Accepts(const Entry* e, int layerMask, bool hitTriggers) const {
     if (!e) return false;
     const Collider* c = e->collider.Get();
@@ -511,59 +464,17 @@ struct PhysicsWorld::Impl {
   // --- the step
 
   void SyncColliders(bool includeDynamicParts) {
-    // Every step visits every collider and its node, and the time goes into fetching them from
-    // memory: asking for the entries, colliders and nodes a few iterations ahead lets those
-    // fetches overlap instead of queueing one after the other. (Written out in the loop: GCC
-    // drops prefetches that reach the loop through an inlined helper.)
-    constexpr std::size_t kEntryAhead = 12, kColliderAhead = 8, kNodeAhead = 4;
-    for (std::size_t i = 0; i < entries.size();) {
-      const std::size_t n = entries.size();
-      if (i + kEntryAhead < n) {
-        const char* ahead = reinterpret_cast<const char*>(entries[i + kEntryAhead].get());
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(ahead + 64);
-      }
-      if (i + kColliderAhead < n)
-        if (const Collider* ahead = entries[i + kColliderAhead]->collider.Get()) __builtin_prefetch(ahead);
-      if (i + kNodeAhead < n)
-        if (const Collider* ahead = entries[i + kNodeAhead]->collider.Get())
-          if (const char* node = reinterpret_cast<const char*>(ahead->node())) {
-            // A node's hierarchy link and local placement sit in its second and third lines.
-            __builtin_prefetch(node + 64);
-            __builtin_prefetch(node + 128);
-          }
-      Entry& e = *entries[i];
-      Collider* c = e.collider.Get();
-      if (!c || !c->node()) {
-        // Gone without passing through Disabled: nothing can be told about it any more.
-        std::uint64_t key = e.key;
-        Unlink(e);
-        RemoveEntryAt(i);
-        pairs.Leave(key, false);
-        continue;
-      }
-      const SceneNode* parent = c->node()->parent();
-      std::uint64_t parentId = parent ? parent->Id() : 0;
-      if (parentId != e.parentId) {
-        e.parentId = parentId;
-        Attach(e, FindBody(*c));
-      }
-      if (includeDynamicParts || !(e.body && e.body->body)) Refresh(e, *c);
-      ++i;
-    }
+    ForEachLiveCollider([&](Entry& e, Collider& c) {
+      if (includeDynamicParts || !(e.body && e.body->body)) Refresh(e, c);
+    });
   }
 
   void StepBodies(float dt) {
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
-      Body& b = *bodies[i];
-      Rigidbody* rb = b.rb.Get();
-      if (!rb || !rb->node()) {
-        DropBodyAt(i--);  // gone without passing through Disabled
-        continue;
-      }
+    ForEachLiveBody([&](Body& b, Rigidbody& body) {
+      Rigidbody* rb = &body;
       SetDynamic(b, !rb->isKinematic);
       glm::vec3 dv = rb->TakeVelocityChange(std::max(rb->mass, 1e-7f), dt);
-      if (!b.body) continue;
+      if (!b.body) return;
       ApplySettings(b, *rb, dt);
       const SceneNode* n = rb->node();
       glm::vec3 pos = n->position();
@@ -579,7 +490,7 @@ struct PhysicsWorld::Impl {
       if (rb->velocity != b.writtenVel) b.body->setLinearVelocity(ToBt(rb->velocity));
       if (rb->angularVelocity != b.writtenAngVel) b.body->setAngularVelocity(ToBt(rb->angularVelocity));
       if (dv != glm::vec3(0.f)) b.body->setLinearVelocity(b.body->getLinearVelocity() + ToBt(dv));
-    }
+    });
   }
 
   void WriteBackBodies() {
@@ -651,13 +562,6 @@ struct PhysicsWorld::Impl {
   btDiscreteDynamicsWorld sim{&simDispatcher, &simBroadphase, &solver, &simConfig};
 
   glm::vec3 gravity{0.f, -9.81f, 0.f};
-  std::uint64_t nextKey = 1;
-  std::vector<std::unique_ptr<Entry>> entries;
-  std::unordered_map<std::uint64_t, std::size_t> entryIndex;  // collider id -> entries index
-  std::vector<std::unique_ptr<Body>> bodies;
-  std::unordered_map<std::uint64_t, std::size_t> bodyIndex;  // rigidbody id -> bodies index
-  physics_detail::TriggerPairs<Collider> pairs{
-      [](TriggerPhase phase, Collider& a, Collider& b) { Engine::Current().DispatchTrigger(phase, a, b); }, true};
 };
 
 // -----------------------------------------------------------------------------------------------
@@ -676,66 +580,34 @@ void PhysicsWorld::Reset() {
 
 void PhysicsWorld::AddCollider(Collider& c) {
   Impl& w = *impl_;
-  if (!c.node() || w.entryIndex.count(c.Id())) return;
   Kind kind;
   if (!KindOf(c, kind)) return;
-  auto e = std::make_unique<Impl::Entry>();
-  e->key = w.nextKey++;
-  e->collider = Ref<Collider>(&c);
+  Entry* e = w.Join(c);
+  if (!e) return;
   e->kind = kind;
   e->isTrigger = c.isTrigger;
-  const SceneNode* parent = c.node()->parent();
-  e->parentId = parent ? parent->Id() : 0;
   w.Measure(*e, c, e->pos, e->rot, e->dims);
   e->shape = MakeShape(e->dims);
   e->query = std::make_unique<btCollisionObject>();
-  e->query->setUserPointer(e.get());
+  e->query->setUserPointer(e);
   e->query->setCollisionShape(e->shape.get());
   e->query->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
   e->query->setActivationState(DISABLE_DEACTIVATION);
   e->query->setWorldTransform(BtFrame(e->pos, e->rot));
-  Impl::Entry& ref = *e;
-  w.entryIndex[c.Id()] = w.entries.size();
-  w.entries.push_back(std::move(e));
-  Impl::Body* body = w.FindBody(c);
-  ref.body = body;
-  if (body) body->members.push_back(&ref);
-  w.Represent(ref);
+  w.Represent(*e);
 }
 
-void PhysicsWorld::RemoveCollider(Collider& c) {
-  Impl& w = *impl_;
-  auto it = w.entryIndex.find(c.Id());
-  if (it == w.entryIndex.end()) return;
-  std::size_t index = it->second;
-  Impl::Entry& e = *w.entries[index];
-  std::uint64_t key = e.key;
-  w.Unlink(e);
-  w.RemoveEntryAt(index);
-  // Last: the exits run game code, which may change the world again. A collider that is still
-  // enabled on an active node is being destroyed.
-  w.pairs.Leave(key, c.enabled() && c.node() && c.node()->activeInHierarchy());
-}
+void PhysicsWorld::RemoveCollider(Collider& c) { impl_->Leave(c); }
 
 void PhysicsWorld::AddBody(Rigidbody& rb) {
   Impl& w = *impl_;
-  if (!rb.node() || w.bodyIndex.count(rb.Id())) return;
-  auto b = std::make_unique<Impl::Body>();
-  b->id = rb.Id();
-  b->rb = Ref<Rigidbody>(&rb);
-  Impl::Body& ref = *b;
-  w.bodyIndex[rb.Id()] = w.bodies.size();
-  w.bodies.push_back(std::move(b));
-  w.SetDynamic(ref, !rb.isKinematic);
-  for (Collider* c : rb.node()->GetComponentsInChildren<Collider>())
-    if (Impl::Entry* e = w.Lookup(*c)) w.Attach(*e, w.FindBody(*c));
+  Body* b = w.JoinBody(rb);
+  if (!b) return;
+  w.SetDynamic(*b, !rb.isKinematic);
+  w.AdoptColliders(rb);
 }
 
-void PhysicsWorld::RemoveBody(Rigidbody& rb) {
-  Impl& w = *impl_;
-  auto it = w.bodyIndex.find(rb.Id());
-  if (it != w.bodyIndex.end()) w.DropBodyAt(it->second);
-}
+void PhysicsWorld::RemoveBody(Rigidbody& rb) { impl_->LeaveBody(rb); }
 
 void PhysicsWorld::FixedStep(float dt) {
   Impl& w = *impl_;
@@ -764,10 +636,10 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
     const btTransform* at;
     int mask;
     bool triggers;
-    std::vector<const Impl::Entry*> hits;
+    std::vector<const Entry*> hits;
     bool process(const btBroadphaseProxy* proxy) override {
       const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      const auto* e = static_cast<const Impl::Entry*>(o->getUserPointer());
+      const auto* e = static_cast<const Entry*>(o->getUserPointer());
       const auto* shape = static_cast<const btConvexShape*>(o->getCollisionShape());
       if (world->Accepts(e, mask, triggers) && Overlap(*probe, *at, *shape, o->getWorldTransform())) hits.push_back(e);
       return true;
@@ -782,12 +654,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
   probe.getAabb(at, lo, hi);
   w.queryBroadphase.aabbTest(lo, hi, collect);
 
-  std::sort(collect.hits.begin(), collect.hits.end(), [](auto* x, auto* y) { return x->key < y->key; });
-  std::vector<Collider*> out;
-  out.reserve(collect.hits.size());
-  for (const Impl::Entry* e : collect.hits)
-    if (Collider* c = e->collider.Get()) out.push_back(c);
-  return out;
+  return Impl::InJoinOrder(collect.hits);
 }
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
@@ -806,7 +673,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const g
     bool triggers = true;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-      return world->Accepts(static_cast<const Impl::Entry*>(o->getUserPointer()), mask, triggers);
+      return world->Accepts(static_cast<const Entry*>(o->getUserPointer()), mask, triggers);
     }
   } closest(from, to);
   closest.world = &w;
@@ -814,7 +681,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const g
   closest.triggers = hitTriggers;
   w.query.rayTest(from, to, closest);
   if (!closest.hasHit()) return std::nullopt;
-  auto* e = static_cast<const Impl::Entry*>(closest.m_collisionObject->getUserPointer());
+  auto* e = static_cast<const Entry*>(closest.m_collisionObject->getUserPointer());
   Collider* c = e ? e->collider.Get() : nullptr;
   if (!c) return std::nullopt;
   RaycastHit hit;
@@ -832,14 +699,9 @@ void PhysicsWorld::SetGravity(const glm::vec3& g) {
   impl_->sim.setGravity(ToBt(g));
 }
 
-std::size_t PhysicsWorld::colliderCount() const { return impl_->entries.size(); }
-std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
-std::size_t PhysicsWorld::triggerPairCount() const { return impl_->pairs.size(); }
-
-bool PhysicsWorld::Touching(const Collider& a, const Collider& b) const {
-  const Impl::Entry* ea = impl_->Lookup(a);
-  const Impl::Entry* eb = impl_->Lookup(b);
-  return ea && eb && impl_->pairs.Touching(ea->key, eb->key);
-}
+std::size_t PhysicsWorld::colliderCount() const { return impl_->colliderCount(); }
+std::size_t PhysicsWorld::bodyCount() const { return impl_->bodyCount(); }
+std::size_t PhysicsWorld::triggerPairCount() const { return impl_->triggerPairCount(); }
+bool PhysicsWorld::Touching(const Collider& a, const Collider& b) const { return impl_->Touching(a, b); }
 
 }  // namespace campus

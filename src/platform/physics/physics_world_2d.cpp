@@ -5,15 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <unordered_map>
 
 #include <glm/common.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/engine.h"
-#include "platform/engine/scratch.h"
-#include "platform/physics/trigger_pairs.h"
+#include "platform/physics/collider_registry.h"
 
 namespace campus {
 
@@ -81,37 +79,35 @@ struct LayerContactFilter final : b2ContactFilter {
   const void* world = nullptr;
 };
 
+// The registry's records of a collider and a body.
+struct Body;
+
+struct Entry : physics_detail::ColliderRecord<Collider2D, Body> {
+  Kind kind = Kind::Circle;
+  b2Body* own = nullptr;       // its own static Box2D body while it has no Rigidbody2D
+  Frame2D ownFrame;
+  b2Fixture* fixture = nullptr;
+  FixtureShape shape;
+  int layer = 0;  // its node's layer when last filtered
+};
+
+struct Body : physics_detail::BodyRecord<Rigidbody2D, Entry> {
+  b2Body* body = nullptr;
+  Frame2D written;
+  glm::vec2 writtenVel{0.f};
+  float writtenAngVel = 0.f;
+  float mass = -1;
+  bool massDirty = true;
+};
+
 }  // namespace
 
-struct PhysicsWorld2D::Impl {
-  struct Body;
-
-  struct Entry {
-    std::uint64_t key = 0;
-    Ref<Collider2D> collider;
-    Kind kind = Kind::Circle;
-    Body* body = nullptr;        // the Rigidbody2D it belongs to, if any
-    std::uint64_t parentId = 0;  // its node's parent when `body` was resolved
-    b2Body* own = nullptr;       // its own static Box2D body while it has no Rigidbody2D
-    Frame2D ownFrame;
-    b2Fixture* fixture = nullptr;
-    FixtureShape shape;
-    int layer = 0;  // its node's layer when last filtered
-  };
-
-  struct Body {
-    std::uint64_t id = 0;
-    Ref<Rigidbody2D> rb;
-    b2Body* body = nullptr;
-    std::vector<Entry*> members;
-    Frame2D written;
-    glm::vec2 writtenVel{0.f};
-    float writtenAngVel = 0.f;
-    float mass = -1;
-    bool massDirty = true;
-  };
-
-  Impl() {
+struct PhysicsWorld2D::Impl final
+    : physics_detail::ColliderRegistry<PhysicsWorld2D::Impl, Collider2D, Rigidbody2D, Entry, Body> {
+  Impl()
+      : ColliderRegistry(
+            [](TriggerPhase phase, Collider2D& a, Collider2D& b) { Engine::Current().DispatchTrigger2D(phase, a, b); },
+            false) {
     filter.world = this;
     filter.layersMeet = [](const void* self, b2Fixture* a, b2Fixture* b) {
       auto* ea = reinterpret_cast<const Entry*>(a->GetUserData().pointer);
@@ -136,16 +132,6 @@ struct PhysicsWorld2D::Impl {
   b2Body* HostOf(const Entry& e) const { return e.body ? e.body->body : e.own; }
 
   bool Moving(const Entry& e) const { return e.body && e.body->body->GetType() != b2_staticBody; }
-
-  Body* FindBody(const Collider2D& c) const {
-    for (const SceneNode* n = c.node(); n; n = n->parent())
-      for (auto& comp : n->components())
-        if (dynamic_cast<const Rigidbody2D*>(comp.get())) {
-          auto it = bodyIndex.find(comp->Id());
-          if (it != bodyIndex.end()) return bodies[it->second].get();
-        }
-    return nullptr;
-  }
 
   // The collider's shape in the frame of the Box2D body carrying it.
   FixtureShape Measure(const Entry& e, const Collider2D& c, const Frame2D& host) const {
@@ -224,18 +210,20 @@ struct PhysicsWorld2D::Impl {
     BuildFixture(e);
   }
 
+  // The registry's hooks: a collider moving to another body, or leaving the world; a body leaving.
   void Attach(Entry& e, Body* body) {
     if (body == e.body) return;
     Collider2D* c = e.collider.Get();
     DropFixture(e);
-    if (e.body) {
-      auto& m = e.body->members;
-      m.erase(std::remove(m.begin(), m.end(), &e), m.end());
-    }
-    e.body = body;
-    if (body) body->members.push_back(&e);
+    SetBody(e, body);
     if (c && c->node()) Host(e, *c);
   }
+
+  void Release(Entry& e) { DropFixture(e); }
+
+  void BodyLeaving(Body&) {}
+
+  void BodyLeft(Body& b) { world.DestroyBody(b.body); }
 
   void Refresh(Entry& e, const Collider2D& c) {
     if (c.node()->layer != e.layer) {
@@ -294,87 +282,6 @@ struct PhysicsWorld2D::Impl {
     if (rb.mass != b.mass) b.massDirty = true;
   }
 
-  // Takes a body out of the world; its colliders belong to the next body up, or stand alone.
-  void DropBodyAt(std::size_t index) {
-    std::unique_ptr<Body> b = std::move(bodies[index]);
-    if (auto it = bodyIndex.find(b->id); it != bodyIndex.end()) spareBodyNodes.push_back(bodyIndex.extract(it));
-    if (index + 1 != bodies.size()) {
-      bodies[index] = std::move(bodies.back());
-      bodyIndex[bodies[index]->id] = index;
-    }
-    bodies.pop_back();
-    ScratchVectors<Entry*>::Lease members(memberScratch);
-    members->assign(b->members.begin(), b->members.end());
-    for (Entry* m : *members) {
-      Collider2D* c = m->collider.Get();
-      Attach(*m, c ? FindBody(*c) : nullptr);
-    }
-    world.DestroyBody(b->body);
-    RecycleBody(std::move(b));
-  }
-
-  void RemoveEntryAt(std::size_t index) {
-    auto it = entryIndex.find(entries[index]->collider.RawId());
-    if (it != entryIndex.end()) spareEntryNodes.push_back(entryIndex.extract(it));
-    if (index + 1 != entries.size()) {
-      std::swap(entries[index], entries.back());
-      entryIndex[entries[index]->collider.RawId()] = index;
-    }
-    std::unique_ptr<Entry> gone = std::move(entries.back());
-    entries.pop_back();
-    *gone = Entry();
-    spareEntries.push_back(std::move(gone));
-  }
-
-  // --- reuse: colliders and bodies come and go every frame (pooled projectiles); their records
-  // and index nodes are kept for the next one, so a steady scene allocates nothing.
-
-  using IndexMap = std::unordered_map<std::uint64_t, std::size_t>;
-  static void IndexPut(IndexMap& map, std::vector<IndexMap::node_type>& spare, std::uint64_t key, std::size_t value) {
-    if (spare.empty()) {
-      map[key] = value;
-      return;
-    }
-    IndexMap::node_type node = std::move(spare.back());
-    spare.pop_back();
-    node.key() = key;
-    node.mapped() = value;
-    map.insert(std::move(node));
-  }
-  std::unique_ptr<Entry> NewEntry() {
-    if (spareEntries.empty()) return std::make_unique<Entry>();
-    std::unique_ptr<Entry> e = std::move(spareEntries.back());
-    spareEntries.pop_back();
-    return e;
-  }
-  std::unique_ptr<Body> NewBody() {
-    if (spareBodies.empty()) return std::make_unique<Body>();
-    std::unique_ptr<Body> b = std::move(spareBodies.back());
-    spareBodies.pop_back();
-    return b;
-  }
-  void RecycleBody(std::unique_ptr<Body> b) {
-    std::vector<Entry*> members = std::move(b->members);
-    members.clear();
-    *b = Body();
-    b->members = std::move(members);  // keeps its capacity
-    spareBodies.push_back(std::move(b));
-  }
-
-  void Unlink(Entry& e) {
-    DropFixture(e);
-    if (e.body) {
-      auto& m = e.body->members;
-      m.erase(std::remove(m.begin(), m.end(), &e), m.end());
-      e.body = nullptr;
-    }
-  }
-
-  Entry* Lookup(const Collider2D& c) const {
-    auto it = entryIndex.find(c.Id());
-    return it == entryIndex.end() ? nullptr : entries[it->second].get();
-  }
-
   const Entry* Accept(b2Fixture* f, int layerMask) const {
     auto* e = reinterpret_cast<const Entry*>(f->GetUserData().pointer);
     if (!e) return nullptr;
@@ -386,13 +293,8 @@ struct PhysicsWorld2D::Impl {
   // --- the step
 
   void StepBodies() {
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
-      Body& b = *bodies[i];
-      Rigidbody2D* rb = b.rb.Get();
-      if (!rb || !rb->node()) {
-        DropBodyAt(i--);  // gone without passing through Disabled
-        continue;
-      }
+    ForEachLiveBody([&](Body& b, Rigidbody2D& body) {
+      Rigidbody2D* rb = &body;
       ApplySettings(b, *rb);
       Frame2D f = FrameOf(*rb->node());
       if (!(f == b.written)) {
@@ -405,29 +307,11 @@ struct PhysicsWorld2D::Impl {
       if (rb->pendingForce_ != glm::vec2(0.f)) b.body->ApplyForceToCenter(ToB2(rb->pendingForce_), true);
       if (rb->pendingImpulse_ != glm::vec2(0.f)) b.body->ApplyLinearImpulseToCenter(ToB2(rb->pendingImpulse_), true);
       rb->pendingForce_ = rb->pendingImpulse_ = glm::vec2(0.f);
-    }
+    });
   }
 
   void SyncColliders() {
-    for (std::size_t i = 0; i < entries.size();) {
-      Entry& e = *entries[i];
-      Collider2D* c = e.collider.Get();
-      if (!c || !c->node()) {
-        std::uint64_t key = e.key;
-        Unlink(e);
-        RemoveEntryAt(i);
-        pairs.Leave(key, false);
-        continue;
-      }
-      const SceneNode* parent = c->node()->parent();
-      std::uint64_t parentId = parent ? parent->Id() : 0;
-      if (parentId != e.parentId) {
-        e.parentId = parentId;
-        Attach(e, FindBody(*c));
-      }
-      Refresh(e, *c);
-      ++i;
-    }
+    ForEachLiveCollider([&](Entry& e, Collider2D& c) { Refresh(e, c); });
     for (auto& b : bodies)
       if (b->massDirty && b->rb) UpdateMass(*b);
   }
@@ -499,23 +383,10 @@ struct PhysicsWorld2D::Impl {
 
   b2World world{b2Vec2(0.f, -9.81f)};
   LayerContactFilter filter;
-  std::uint64_t nextKey = 1;
-  std::vector<std::unique_ptr<Entry>> entries;
-  std::unordered_map<std::uint64_t, std::size_t> entryIndex;
-  std::vector<std::unique_ptr<Body>> bodies;
-  std::unordered_map<std::uint64_t, std::size_t> bodyIndex;
-  std::vector<std::unique_ptr<Entry>> spareEntries;
-  std::vector<std::unique_ptr<Body>> spareBodies;
-  std::vector<IndexMap::node_type> spareEntryNodes, spareBodyNodes;
-  ScratchVectors<Entry*> memberScratch;
-  ScratchVectors<Collider2D*> colliderScratch;
   Candidates candidateBuffer;
   std::vector<physics_detail::TriggerPairs<Collider2D>::Touch> touchBuffer;
   /// Per layer, the layers it ignores (bit n: layer n).
   std::array<std::uint32_t, 32> ignoredLayers{};
-  physics_detail::TriggerPairs<Collider2D> pairs{
-      [](TriggerPhase phase, Collider2D& a, Collider2D& b) { Engine::Current().DispatchTrigger2D(phase, a, b); },
-      false};
 };
 
 // -----------------------------------------------------------------------------------------------
@@ -534,56 +405,24 @@ void PhysicsWorld2D::Reset() {
 
 void PhysicsWorld2D::AddCollider(Collider2D& c) {
   Impl& w = *impl_;
-  if (!c.node() || w.entryIndex.count(c.Id())) return;
   Kind kind;
   if (dynamic_cast<CircleCollider2D*>(&c)) kind = Kind::Circle;
   else if (dynamic_cast<BoxCollider2D*>(&c)) kind = Kind::Box;
   else return;
-  std::unique_ptr<Impl::Entry> e = w.NewEntry();
-  e->key = w.nextKey++;
-  e->collider = Ref<Collider2D>(&c);
+  Entry* e = w.Join(c);
+  if (!e) return;
   e->kind = kind;
   e->layer = c.node()->layer;
-  const SceneNode* parent = c.node()->parent();
-  e->parentId = parent ? parent->Id() : 0;
-  Impl::Entry& ref = *e;
-  Impl::IndexPut(w.entryIndex, w.spareEntryNodes, c.Id(), w.entries.size());
-  w.entries.push_back(std::move(e));
-  ref.body = w.FindBody(c);
-  if (ref.body) ref.body->members.push_back(&ref);
-  w.Host(ref, c);
-  if (ref.body && ref.body->rb) w.UpdateMass(*ref.body);
+  w.Host(*e, c);
+  if (e->body && e->body->rb) w.UpdateMass(*e->body);
 }
 
-void PhysicsWorld2D::RemoveCollider(Collider2D& c) {
-  Impl& w = *impl_;
-  auto it = w.entryIndex.find(c.Id());
-  if (it == w.entryIndex.end()) return;
-  std::size_t index = it->second;
-  Impl::Entry& e = *w.entries[index];
-  std::uint64_t key = e.key;
-  w.Unlink(e);
-  w.RemoveEntryAt(index);
-  // A collider that is still enabled on an active node is being destroyed.
-  w.pairs.Leave(key, c.enabled() && c.node() && c.node()->activeInHierarchy());
-}
-
-namespace {
-/// The active 2D colliders of a subtree, depth first (as GetComponentsInChildren lists them).
-void CollectColliders(const SceneNode& n, std::vector<Collider2D*>& out) {
-  if (!n.activeInHierarchy()) return;
-  for (auto& c : n.components())
-    if (auto* collider = dynamic_cast<Collider2D*>(c.get())) out.push_back(collider);
-  for (auto& ch : n.children()) CollectColliders(*ch, out);
-}
-}  // namespace
+void PhysicsWorld2D::RemoveCollider(Collider2D& c) { impl_->Leave(c); }
 
 void PhysicsWorld2D::AddBody(Rigidbody2D& rb) {
   Impl& w = *impl_;
-  if (!rb.node() || w.bodyIndex.count(rb.Id())) return;
-  std::unique_ptr<Impl::Body> b = w.NewBody();
-  b->id = rb.Id();
-  b->rb = Ref<Rigidbody2D>(&rb);
+  Body* b = w.JoinBody(rb);
+  if (!b) return;
   Frame2D f = FrameOf(*rb.node());
   b2BodyDef def;
   def.type = ToB2(rb.bodyType);
@@ -599,21 +438,11 @@ void PhysicsWorld2D::AddBody(Rigidbody2D& rb) {
   b->written = f;
   b->writtenVel = rb.velocity;
   b->writtenAngVel = rb.angularVelocity;
-  Impl::Body& ref = *b;
-  Impl::IndexPut(w.bodyIndex, w.spareBodyNodes, rb.Id(), w.bodies.size());
-  w.bodies.push_back(std::move(b));
-  ScratchVectors<Collider2D*>::Lease colliders(w.colliderScratch);
-  CollectColliders(*rb.node(), *colliders);
-  for (Collider2D* c : *colliders)
-    if (Impl::Entry* e = w.Lookup(*c)) w.Attach(*e, w.FindBody(*c));
-  w.UpdateMass(ref);
+  w.AdoptColliders(rb);
+  w.UpdateMass(*b);
 }
 
-void PhysicsWorld2D::RemoveBody(Rigidbody2D& rb) {
-  Impl& w = *impl_;
-  auto it = w.bodyIndex.find(rb.Id());
-  if (it != w.bodyIndex.end()) w.DropBodyAt(it->second);
-}
+void PhysicsWorld2D::RemoveBody(Rigidbody2D& rb) { impl_->LeaveBody(rb); }
 
 void PhysicsWorld2D::FixedStep(float dt) {
   Impl& w = *impl_;
@@ -637,11 +466,11 @@ std::optional<RaycastHit2D> PhysicsWorld2D::Raycast(const glm::vec2& origin, con
   struct Closest final : b2RayCastCallback {
     const Impl* world = nullptr;
     int mask = 0;
-    const Impl::Entry* hit = nullptr;
+    const Entry* hit = nullptr;
     b2Vec2 point, normal;
     float fraction = 1;
     float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float frac) override {
-      const Impl::Entry* e = world->Accept(f, mask);
+      const Entry* e = world->Accept(f, mask);
       if (!e) return -1;  // not this one: go on as if it were not there
       // Equal fractions: the collider that joined first wins, whatever order Box2D reports in.
       if (hit && frac == fraction && hit->key < e->key) return frac;
@@ -683,16 +512,12 @@ std::vector<Collider2D*> PhysicsWorld2D::OverlapCircle(const glm::vec2& point, f
   b2AABB box;
   probe.ComputeAABB(&box, at, 0);
   w.world.QueryAABB(&collect, box);
-  std::vector<const Impl::Entry*> hits;
+  std::vector<const Entry*> hits;
   for (b2Fixture* f : collect.found) {
-    const Impl::Entry* e = w.Accept(f, layerMask);
+    const Entry* e = w.Accept(f, layerMask);
     if (e && b2TestOverlap(&probe, 0, f->GetShape(), 0, at, f->GetBody()->GetTransform())) hits.push_back(e);
   }
-  std::sort(hits.begin(), hits.end(), [](auto* x, auto* y) { return x->key < y->key; });
-  std::vector<Collider2D*> out;
-  for (const Impl::Entry* e : hits)
-    if (Collider2D* c = e->collider.Get()) out.push_back(c);
-  return out;
+  return Impl::InJoinOrder(hits);
 }
 
 void PhysicsWorld2D::SyncTransforms() { impl_->SyncColliders(); }
@@ -719,14 +544,9 @@ bool PhysicsWorld2D::GetIgnoreLayerCollision(int a, int b) const {
 glm::vec2 PhysicsWorld2D::gravity() const { return ToGlm(impl_->world.GetGravity()); }
 void PhysicsWorld2D::SetGravity(const glm::vec2& g) { impl_->world.SetGravity(ToB2(g)); }
 
-std::size_t PhysicsWorld2D::colliderCount() const { return impl_->entries.size(); }
-std::size_t PhysicsWorld2D::bodyCount() const { return impl_->bodies.size(); }
-std::size_t PhysicsWorld2D::triggerPairCount() const { return impl_->pairs.size(); }
-
-bool PhysicsWorld2D::Touching(const Collider2D& a, const Collider2D& b) const {
-  const Impl::Entry* ea = impl_->Lookup(a);
-  const Impl::Entry* eb = impl_->Lookup(b);
-  return ea && eb && impl_->pairs.Touching(ea->key, eb->key);
-}
+std::size_t PhysicsWorld2D::colliderCount() const { return impl_->colliderCount(); }
+std::size_t PhysicsWorld2D::bodyCount() const { return impl_->bodyCount(); }
+std::size_t PhysicsWorld2D::triggerPairCount() const { return impl_->triggerPairCount(); }
+bool PhysicsWorld2D::Touching(const Collider2D& a, const Collider2D& b) const { return impl_->Touching(a, b); }
 
 }  // namespace campus
