@@ -19,6 +19,7 @@
 #include "app/lib/scenario_runner.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/scene/game.h"
 #include "platform/scene/ref_resolver.h"
 
 namespace campus::app {
@@ -206,6 +207,16 @@ int Main(int argc, char** argv) {
     if (!ReadText(script, text)) {
       std::cout << script << ": error: cannot read the script\n0 passed, 0 failed\n";
       return ScenarioRunner::kExitError;
+    }
+    // A game named on the command line that cannot be opened is an error even when the script
+    // never gets to run it (a script of comments, or one that names its own game).
+    if (!runGame.empty()) {
+      const fs::path folder = ResolveGameFolder(runGame);
+      std::string why;
+      if (!Game::Open(folder, why)) {
+        std::cout << "campus run: cannot open the game " << folder.string() << ": " << why << "\n0 passed, 0 failed\n";
+        return ScenarioRunner::kExitError;
+      }
     }
     if (verbose) Log::SetEcho(true);
     RunnerOptions options;

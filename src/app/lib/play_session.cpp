@@ -341,14 +341,14 @@ PlayOutcome PlaySession::CmdPress(const Command& c) {
     const NameMatch panels = MatchName(query.substr(0, slash), titles);
     std::vector<Choice> kept;
     for (std::size_t i : panels.indices) kept.push_back(choices[i]);
-    if (kept.empty()) return Refuse("no panel \"" + query.substr(0, slash) + "\" with buttons on screen; " + listAll());
+    if (kept.empty()) return Refuse("no panel \"" + detail::Excerpt(query.substr(0, slash)) + "\" with buttons on screen; " + listAll());
     choices = kept;
     query = query.substr(slash + 1);
   }
   std::vector<std::string> labels;
   for (const Choice& ch : choices) labels.push_back(ch.button.label);
   NameMatch m = MatchName(query, labels);
-  if (m.none()) return Refuse("no button \"" + query + "\" on screen; " + listAll());
+  if (m.none()) return Refuse("no button \"" + detail::Excerpt(query) + "\" on screen; " + listAll());
   bool sameLabels = true;
   for (std::size_t i : m.indices)
     sameLabels =
@@ -364,7 +364,7 @@ PlayOutcome PlaySession::CmdPress(const Command& c) {
     std::vector<std::string> names;
     for (std::size_t i : m.indices)
       names.push_back(sameLabels ? choices[i].panel + "/" + choices[i].button.label : choices[i].button.label);
-    return Refuse("\"" + query + "\" could be " + ListChoices(names) + "; say which");
+    return Refuse("\"" + detail::Excerpt(query) + "\" could be " + ListChoices(names) + "; say which");
   }
   const Choice& chosen = choices[m.indices[0]];
   if (!chosen.button.interactable) return Refuse("[" + chosen.button.label + "] is greyed out");
@@ -403,11 +403,11 @@ PlayOutcome PlaySession::CmdGo(const Command& c) {
   candidates.insert(candidates.end(), names.begin(), names.end());
   const std::string query = c.Rest(1);
   const NameMatch m = MatchName(query, candidates);
-  if (m.none()) return Refuse("no place called \"" + query + "\"; places: " + placeList());
+  if (m.none()) return Refuse("no place called \"" + detail::Excerpt(query) + "\"; places: " + placeList());
   if (!m.unique()) {
     std::vector<std::string> choices;
     for (std::size_t i : m.indices) choices.push_back(candidates[i]);
-    return Refuse("\"" + query + "\" could be " + ListChoices(choices) + "; say which");
+    return Refuse("\"" + detail::Excerpt(query) + "\" could be " + ListChoices(choices) + "; say which");
   }
   const std::size_t chosen = m.indices[0];
   glm::vec3 target;
@@ -749,7 +749,7 @@ PlayOutcome PlaySession::CmdWait(const Command& c) {
     const double started = e.time.unscaledTime;
     for (long long frame = 0; !holds(frame); ++frame) {
       if (e.time.unscaledTime - started >= kLongestWait)
-        return Refuse("gave up waiting after " + Seconds(kLongestWait) + ": \"" + c.Rest(2) + "\" never came");
+        return Refuse("gave up waiting after " + Seconds(kLongestWait) + ": \"" + detail::Excerpt(c.Rest(2)) + "\" never came");
       if (body && body->isDead && !downAtStart)
         return Refuse("stopped waiting after " + Seconds(e.time.unscaledTime - started) + ": you are down");
       if (ArenaLost(e) && !lostAtStart)

@@ -161,6 +161,12 @@ const char* const kHelp =
     "  expect opened \"URL\" | expect playing PATH true|false\n"
     "OP is one of == != < <= > >=.\n";
 
+// A line as echoed in a report, each word cut to a short excerpt.
+std::string Echo(std::vector<Token> tokens, std::size_t from) {
+  for (Token& t : tokens) t.text = detail::Excerpt(t.text);
+  return Untokenize(tokens, from);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -324,10 +330,10 @@ struct ScenarioRunner::Impl {
 
   /// The node a command acts on; an error when there is none.
   R NodeArg(const Cmd& c, std::size_t i, SceneNode*& node) {
-    if (c[i].empty() || c[i][0] != '/') return Err("a node path starts with /, got " + c[i]);
+    if (c[i].empty() || c[i][0] != '/') return Err("a node path starts with /, got " + detail::Excerpt(c[i]));
     if (c.dry) return R::Ok;
     node = Node(c[i]);
-    if (!node) return Err("no node at " + c[i]);
+    if (!node) return Err("no node at " + detail::Excerpt(c[i]));
     return R::Ok;
   }
 
@@ -335,11 +341,11 @@ struct ScenarioRunner::Impl {
     const std::string& s = c[i];
     std::size_t dot = s.find('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == s.size())
-      return Err("expected Type.name, got " + s);
+      return Err("expected Type.name, got " + detail::Excerpt(s));
     member = s.substr(dot + 1);
     const std::string typeName = s.substr(0, dot);
     type = TypeRegistry::Find(typeName);
-    if (!type && !c.dry) return Err("no component type " + typeName);
+    if (!type && !c.dry) return Err("no component type " + detail::Excerpt(typeName));
     return R::Ok;
   }
 
@@ -364,7 +370,7 @@ struct ScenarioRunner::Impl {
   R FloatNumber(const Cmd& c, std::size_t i, double& v) {
     if (R r = Number(c, i, v); r != R::Ok) return r;
     std::string reason;
-    if (!detail::FitsFloat(v, c[i], reason)) return Err(reason);
+    if (!detail::FitsFloat(v, detail::Excerpt(c[i]), reason)) return Err(reason);
     return R::Ok;
   }
   R Whole(const Cmd& c, std::size_t i, long long& v) {
@@ -378,11 +384,11 @@ struct ScenarioRunner::Impl {
     return R::Ok;
   }
   R Text(const Cmd& c, std::size_t i) {
-    if (!c.t[i].quoted) return Err("expected a \"text\", got " + c[i]);
+    if (!c.t[i].quoted) return Err("expected a \"text\", got " + detail::Excerpt(c[i]));
     return R::Ok;
   }
   R Op(const Cmd& c, std::size_t i, CompareOp& op) {
-    if (c.t[i].quoted || !ParseOp(c[i], op)) return Err("expected one of == != < <= > >=, got " + c[i]);
+    if (c.t[i].quoted || !ParseOp(c[i], op)) return Err("expected one of == != < <= > >=, got " + detail::Excerpt(c[i]));
     return R::Ok;
   }
 
@@ -406,7 +412,7 @@ struct ScenarioRunner::Impl {
   /// there is none.
   R Target(const Cmd& c, std::size_t i, const MemberRef& m, Object*& target) {
     target = OnNode(m.node, *m.type);
-    if (!target) return Err("no " + m.type->name + " on " + c[i]);
+    if (!target) return Err("no " + m.type->name + " on " + detail::Excerpt(c[i]));
     return R::Ok;
   }
 
@@ -483,7 +489,7 @@ struct ScenarioRunner::Impl {
     TRY(Arity(c, 2, 2, "fps N"));
     double n;
     TRY(Number(c, 1, n));
-    if (n <= 0 || n > 100000) return Err("frames per second lie in (0, 100000], got " + c[1]);
+    if (n <= 0 || n > 100000) return Err("frames per second lie in (0, 100000], got " + detail::Excerpt(c[1]));
     if (!c.dry) fps = n;
     return R::Ok;
   }
@@ -499,7 +505,7 @@ struct ScenarioRunner::Impl {
       for (std::size_t i = 2; i < c.size(); ++i) {
         const TypeInfo* t = TypeRegistry::Find(c[i]);
         if (!t || !t->factory) {
-          skipped = "needs component type " + c[i];
+          skipped = "needs component type " + detail::Excerpt(c[i]);
           return R::Skip;
         }
       }
@@ -514,7 +520,7 @@ struct ScenarioRunner::Impl {
     TRY(Arity(c, 2, 2, "frames N"));
     long long n;
     TRY(Whole(c, 1, n));
-    if (n < 0 || static_cast<double>(n) > kMaxFramesPerCommand) return Err("frames lie in 0..100000000, got " + c[1]);
+    if (n < 0 || static_cast<double>(n) > kMaxFramesPerCommand) return Err("frames lie in 0..100000000, got " + detail::Excerpt(c[1]));
     TRY(Need(c));
     if (c.dry) return R::Ok;
     return Advance(n);
@@ -541,10 +547,10 @@ struct ScenarioRunner::Impl {
     TRY(NodeArg(c, 1, n));
     if (c.dry) return R::Ok;
     auto* b = n->GetComponent<ButtonWidget>();
-    if (!b) return Err("no ButtonWidget on " + c[1]);
-    if (!n->activeInHierarchy()) return Err("cannot press " + c[1] + ": the node is not active in the hierarchy");
-    if (!b->interactable) return Err("cannot press " + c[1] + ": the button is not interactable");
-    if (!b->enabled()) return Err("cannot press " + c[1] + ": the button is disabled");
+    if (!b) return Err("no ButtonWidget on " + detail::Excerpt(c[1]));
+    if (!n->activeInHierarchy()) return Err("cannot press " + detail::Excerpt(c[1]) + ": the node is not active in the hierarchy");
+    if (!b->interactable) return Err("cannot press " + detail::Excerpt(c[1]) + ": the button is not interactable");
+    if (!b->enabled()) return Err("cannot press " + detail::Excerpt(c[1]) + ": the button is disabled");
     b->Press();
     return R::Ok;
   }
@@ -569,10 +575,10 @@ struct ScenarioRunner::Impl {
     Object* target = nullptr;
     if (classLevel) {
       const OpInfo* info = type->FindOp(op);
-      if (!info || !info->isStatic) return Err(type->name + " has no class-level operation " + op);
+      if (!info || !info->isStatic) return Err(type->name + " has no class-level operation " + detail::Excerpt(op));
     } else {
       TRY(Target(c, 1, m, target));
-      if (!target->GetType().FindOp(op)) return Err(target->GetType().name + " has no operation " + op);
+      if (!target->GetType().FindOp(op)) return Err(target->GetType().name + " has no operation " + detail::Excerpt(op));
     }
     Arg arg;
     if (hasArg) {
@@ -624,16 +630,16 @@ struct ScenarioRunner::Impl {
     // component gets its Enabled/Disabled events, as in a scene binding.
     if (auto* comp = dynamic_cast<Component*>(target); comp && field == "enabled") {
       const json j = v.ToJson();
-      if (!j.is_boolean()) return Err("enabled: expected true or false, got " + j.dump());
+      if (!j.is_boolean()) return Err("enabled: expected true or false, got " + detail::Excerpt(j));
       comp->SetEnabled(j.get<bool>());
       return R::Ok;
     }
     const FieldInfo* f = target->GetType().FindField(field);
-    if (!f) return Err(target->GetType().name + " has no field " + field);
+    if (!f) return Err(target->GetType().name + " has no field " + detail::Excerpt(field));
     NodeTreeResolver refs = Resolver();
     DecodeError err;
     if (!f->codec->FromJson(f->address(target), v.ToJson(), refs, err))
-      return Err(field + err.path + ": " + err.reason);
+      return Err(detail::Excerpt(field + err.path) + ": " + err.reason);
     return R::Ok;
   }
 
@@ -660,7 +666,7 @@ struct ScenarioRunner::Impl {
     Collider* collider = nullptr;
     for (Collider* col : volume->GetComponents<Collider>())
       if (!collider || (col->isTrigger && !collider->isTrigger)) collider = col;
-    if (!collider) return Err("no Collider on " + c[1]);
+    if (!collider) return Err("no Collider on " + detail::Excerpt(c[1]));
     const glm::vec3 before = who->position();
     if (remembered != entered.end()) remembered->second = before;
     else entered.emplace_back(Ref<SceneNode>(who), before);
@@ -704,7 +710,7 @@ struct ScenarioRunner::Impl {
       case DriveEnd::TimedOut: {
         char buf[96];
         std::snprintf(buf, sizeof buf, "%.1f m short after %.1f s", static_cast<double>(r.left), r.gameSeconds);
-        return Err("the car did not get to " + c[1] + " " + c[2] + ": " +
+        return Err("the car did not get to " + detail::Excerpt(c[1]) + " " + detail::Excerpt(c[2]) + ": " +
                    (r.reason.empty() ? std::string("it took too long") : r.reason) + ", " + buf);
       }
     }
@@ -740,14 +746,14 @@ struct ScenarioRunner::Impl {
     }
     long long n;
     if (!isFloat && ParseInteger(s, n)) {
-      if (n < INT32_MIN || n > INT32_MAX) return Err("an int key holds -2147483648..2147483647, got " + s);
+      if (n < INT32_MIN || n > INT32_MAX) return Err("an int key holds -2147483648..2147483647, got " + detail::Excerpt(s));
       v = n;
       return R::Ok;
     }
     double d;
-    if (!ParseDouble(s, d)) return Err("expected a number or a \"text\", got " + t.text);
+    if (!ParseDouble(s, d)) return Err("expected a number or a \"text\", got " + detail::Excerpt(t.text));
     std::string reason;
-    if (!detail::FitsFloat(d, s, reason)) return Err(reason);
+    if (!detail::FitsFloat(d, detail::Excerpt(s), reason)) return Err(reason);
     v = static_cast<double>(static_cast<float>(d));
     return R::Ok;
   }
@@ -924,9 +930,9 @@ struct ScenarioRunner::Impl {
     TRY(Bool(c, 3, want));
     TRY(Need(c));
     SceneNode* n = nullptr;
-    if (c[2].empty() || c[2][0] != '/') return Err("a node path starts with /, got " + c[2]);
+    if (c[2].empty() || c[2][0] != '/') return Err("a node path starts with /, got " + detail::Excerpt(c[2]));
     if (c.dry) return R::Ok;
-    if (!(n = Node(c[2]))) return Check(false, "no node at " + c[2]);
+    if (!(n = Node(c[2]))) return Check(false, "no node at " + detail::Excerpt(c[2]));
     const bool is = c[1] == "active" ? n->activeSelf() : n->activeInHierarchy();
     return Check(is == want, is ? "true" : "false");
   }
@@ -935,19 +941,19 @@ struct ScenarioRunner::Impl {
     TRY(Arity(c, 4, 4, c[1] == "text" ? "expect text PATH \"T\"" : "expect tag PATH \"T\""));
     TRY(Text(c, 3));
     TRY(Need(c));
-    if (c[2].empty() || c[2][0] != '/') return Err("a node path starts with /, got " + c[2]);
+    if (c[2].empty() || c[2][0] != '/') return Err("a node path starts with /, got " + detail::Excerpt(c[2]));
     if (c.dry) return R::Ok;
     SceneNode* n = Node(c[2]);
-    if (!n) return Check(false, "no node at " + c[2]);
+    if (!n) return Check(false, "no node at " + detail::Excerpt(c[2]));
     if (c[1] == "tag") return Check(n->tag == c[3], json(n->tag).dump());
     auto* label = n->GetComponent<TextLabel>();
-    if (!label) return Check(false, "no TextLabel on " + c[2]);
+    if (!label) return Check(false, "no TextLabel on " + detail::Excerpt(c[2]));
     return Check(label->text == c[3], json(label->text).dump());
   }
 
   R ExpectField(const Cmd& c) {
     TRY(Arity(c, 6, 6, "expect field PATH Type.field OP VALUE"));
-    if (c[2].empty() || c[2][0] != '/') return Err("a node path starts with /, got " + c[2]);
+    if (c[2].empty() || c[2][0] != '/') return Err("a node path starts with /, got " + detail::Excerpt(c[2]));
     const TypeInfo* type = nullptr;
     std::string field;
     TRY(TypeMember(c, 3, type, field));
@@ -959,17 +965,17 @@ struct ScenarioRunner::Impl {
     if (c.dry) return R::Ok;
     const bool enabledFlag = field == "enabled" && type->IsA(Component::StaticType());
     if (type != &SceneNode::StaticType() && !enabledFlag && !type->FindField(field))
-      return Err(type->name + " has no field " + field);
+      return Err(type->name + " has no field " + detail::Excerpt(field));
     SceneNode* n = Node(c[2]);
-    if (!n) return Check(false, "no node at " + c[2]);
+    if (!n) return Check(false, "no node at " + detail::Excerpt(c[2]));
     Object* target = OnNode(n, *type);
-    if (!target) return Check(false, "no " + type->name + " on " + c[2]);
+    if (!target) return Check(false, "no " + type->name + " on " + detail::Excerpt(c[2]));
     json actual;
     if (enabledFlag && !target->GetType().FindField(field)) {
       actual = static_cast<Component*>(target)->enabled();
     } else {
       const FieldInfo* f = target->GetType().FindField(field);
-      if (!f) return Err(target->GetType().name + " has no field " + field);
+      if (!f) return Err(target->GetType().name + " has no field " + detail::Excerpt(field));
       actual = f->codec->ToJson(f->address(target));
     }
     bool holds = false;
@@ -993,13 +999,13 @@ struct ScenarioRunner::Impl {
 
   R ExpectPosition(const Cmd& c) {
     TRY(Arity(c, 6, 6, "expect position PATH X Y Z"));
-    if (c[2].empty() || c[2][0] != '/') return Err("a node path starts with /, got " + c[2]);
+    if (c[2].empty() || c[2][0] != '/') return Err("a node path starts with /, got " + detail::Excerpt(c[2]));
     double xyz[3];
     for (int i = 0; i < 3; ++i) TRY(Number(c, 3 + i, xyz[i]));
     TRY(Need(c));
     if (c.dry) return R::Ok;
     SceneNode* n = Node(c[2]);
-    if (!n) return Check(false, "no node at " + c[2]);
+    if (!n) return Check(false, "no node at " + detail::Excerpt(c[2]));
     const glm::vec3 p = n->position();
     bool holds = true;
     for (int i = 0; i < 3; ++i) holds = holds && std::fabs(p[i] - xyz[i]) <= kPositionTolerance;
@@ -1051,15 +1057,15 @@ struct ScenarioRunner::Impl {
 
   R ExpectPlaying(const Cmd& c) {
     TRY(Arity(c, 4, 4, "expect playing PATH true|false"));
-    if (c[2].empty() || c[2][0] != '/') return Err("a node path starts with /, got " + c[2]);
+    if (c[2].empty() || c[2][0] != '/') return Err("a node path starts with /, got " + detail::Excerpt(c[2]));
     bool want;
     TRY(Bool(c, 3, want));
     TRY(Need(c));
     if (c.dry) return R::Ok;
     SceneNode* n = Node(c[2]);
-    if (!n) return Check(false, "no node at " + c[2]);
+    if (!n) return Check(false, "no node at " + detail::Excerpt(c[2]));
     auto* s = n->GetComponent<SoundEmitter>();
-    if (!s) return Check(false, "no SoundEmitter on " + c[2]);
+    if (!s) return Check(false, "no SoundEmitter on " + detail::Excerpt(c[2]));
     return Check(s->isPlaying() == want, s->isPlaying() ? "true" : "false");
   }
 
@@ -1117,7 +1123,7 @@ struct ScenarioRunner::Impl {
         return LineOutcome::Passed;
       case R::Fail:
         ++failed;
-        out << file << ":" << line << ": expected " << Untokenize(tokens, 1) << ", got " << got << "\n";
+        out << file << ":" << line << ": expected " << Echo(tokens, 1) << ", got " << got << "\n";
         return LineOutcome::Failed;
       case R::Skip: out << "skipped: " << skipped << "\n"; return LineOutcome::Skipped;
       case R::Error: break;

@@ -26,7 +26,7 @@ bool Codec<story::playerE>::Decode(story::playerE& v, const json& j, RefResolver
       return true;
     }
   }
-  err.reason = "expected a speaker name (player, nerd1, ...) or a 32-bit number, got " + j.dump();
+  err.reason = "expected a speaker name (player, nerd1, ...) or a 32-bit number, got " + detail::Excerpt(j);
   return false;
 }
 
@@ -40,7 +40,7 @@ bool Codec<story::Text>::Decode(story::Text& v, const json& j, RefResolver&, Dec
     v.reset();
     return true;
   }
-  if (!j.is_string()) return err.reason = "expected a text or null, got " + j.dump(), false;
+  if (!j.is_string()) return err.reason = "expected a text or null, got " + detail::Excerpt(j), false;
   v = story::makeText(j.get<std::string>());
   return true;
 }

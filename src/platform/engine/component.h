@@ -169,7 +169,7 @@ bool Codec<Ref<T>>::Decode(Ref<T>& v, const json& j, RefResolver& refs, DecodeEr
   if (!o) return false;
   T* t = dynamic_cast<T*>(o);
   if (!t) {
-    err.reason = detail::Dump(j) + " is not a " + T::StaticType().name;
+    err.reason = detail::Excerpt(j) + " is not a " + T::StaticType().name;
     return false;
   }
   v = Ref<T>(t);

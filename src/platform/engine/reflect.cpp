@@ -28,11 +28,11 @@ std::string Arg::Describe() const {
     case 1: return std::get<bool>(value) ? "true" : "false";
     case 2: return std::to_string(std::get<long long>(value));
     case 3: return json(std::get<double>(value)).dump();
-    case 4: return json(std::get<std::string>(value)).dump();
+    case 4: return detail::Excerpt(json(std::get<std::string>(value)));
     case 6: {
       json j;
       ToJson(j);
-      return j.dump();
+      return detail::Excerpt(j);
     }
     default: {
       Object* o = AsObject();
@@ -122,7 +122,7 @@ bool InvokeOp(Object* target, std::string_view op, const Arg& arg, std::string& 
   }
   const OpInfo* info = target->GetType().FindOp(op);
   if (!info) {
-    reason = target->GetType().name + " has no operation " + std::string(op);
+    reason = target->GetType().name + " has no operation " + detail::Excerpt(op);
     return false;
   }
   return info->invoke(target, arg, reason);
@@ -154,10 +154,13 @@ bool ArgFits(const OpInfo& op, const Arg& arg, std::string& reason) {
     case ArgKind::Enum:
       if (const auto* name = std::get_if<std::string>(&arg.value)) {
         if (!op.enumNames || op.enumNames->ValueOf(*name)) return true;
-        reason = "no value named " + *name;
+        reason = detail::EnumRefusal(*op.enumNames, arg.Describe());
         return false;
       }
-      return detail::ArgToLong(arg, i, reason);
+      if (!detail::ArgToLong(arg, i, reason)) return false;
+      if (!op.enumNames || op.enumNames->NameOf(i)) return true;
+      reason = detail::EnumRefusal(*op.enumNames, arg.Describe());
+      return false;
     case ArgKind::Vector2: return detail::ArgToVec2(arg, v2, reason);
     case ArgKind::Vector3: return detail::ArgToVec3(arg, v3, reason);
     case ArgKind::Vector4: return detail::ArgToVec4(arg, v4, reason);
@@ -170,19 +173,19 @@ bool ArgFits(const OpInfo& op, const Arg& arg, std::string& reason) {
 bool InvokeStaticOp(std::string_view typeDotOp, const Arg& arg, std::string& reason) {
   const std::size_t dot = typeDotOp.find('.');
   if (dot == std::string_view::npos || dot == 0 || dot + 1 == typeDotOp.size()) {
-    reason = "expected Type.op, got " + std::string(typeDotOp);
+    reason = "expected Type.op, got " + detail::Excerpt(typeDotOp);
     return false;
   }
   const std::string typeName(typeDotOp.substr(0, dot));
   const std::string opName(typeDotOp.substr(dot + 1));
   const TypeInfo* type = TypeRegistry::Find(typeName);
   if (!type) {
-    reason = "no type " + typeName;
+    reason = "no type " + detail::Excerpt(typeName);
     return false;
   }
   const OpInfo* info = type->FindOp(opName);
   if (!info || !info->isStatic) {
-    reason = typeName + " has no class-level operation " + opName;
+    reason = typeName + " has no class-level operation " + detail::Excerpt(opName);
     return false;
   }
   return info->invoke(nullptr, arg, reason);
@@ -278,7 +281,6 @@ json FieldCodec::ToJson(const void* field) const {
 }
 
 bool detail::IsNull(const json& j) { return j.is_null(); }
-std::string detail::Dump(const json& j) { return j.dump(); }
 void detail::SetNull(json& out) { out = nullptr; }
 void detail::SetInt(json& out, long long v) { out = v; }
 void detail::SetUnsigned(json& out, unsigned long long v) { out = v; }
@@ -350,10 +352,14 @@ bool detail::DecodeEnumValue(const EnumNames& names, const json& j, long long& o
       return true;
     }
   }
-  err.reason = "expected one of";
-  for (auto& [n, _] : names.entries) err.reason += " " + n;
-  err.reason += ", got " + detail::Excerpt(j);
+  err.reason = detail::EnumRefusal(names, detail::Excerpt(j));
   return false;
+}
+
+std::string detail::EnumRefusal(const EnumNames& names, const std::string& shown) {
+  std::string reason = "expected one of";
+  for (auto& [n, _] : names.entries) reason += " " + n;
+  return reason + ", got " + shown;
 }
 
 void detail::EncodeEnumValue(const EnumNames& names, long long v, json& out) {
@@ -490,7 +496,7 @@ Object* detail::ResolveRefJson(const json& j, RefResolver& refs, const TypeInfo*
           break;
         }
       if (!found) {
-        err.reason = "no " + want->name + " on " + s;
+        err.reason = "no " + want->name + " on " + detail::Excerpt(s);
         return nullptr;
       }
       o = found;
@@ -512,7 +518,7 @@ bool detail::DecodeRecord(const RecordInfo& info, void* rec, const json& j, RefR
     for (auto& fi : info.fields)
       if (fi.name == it.key()) f = &fi;
     if (!f) {
-      err.path = "." + it.key();
+      err.path = "." + detail::Excerpt(it.key());
       err.reason = "unknown field of " + info.name;
       return false;
     }
@@ -598,11 +604,11 @@ namespace {
 class NoRefs final : public RefResolver {
  public:
   Object* ResolvePath(const std::string& path, std::string& reason) override {
-    reason = "no reference expected, got " + path;
+    reason = "no reference expected, got " + detail::Excerpt(path);
     return nullptr;
   }
   Object* ResolveAsset(const std::string& ref, std::string& reason) override {
-    reason = "no asset expected, got " + ref;
+    reason = "no asset expected, got " + detail::Excerpt(ref);
     return nullptr;
   }
 };

@@ -262,7 +262,6 @@ Object* ResolveRefJson(const json& j, RefResolver& refs, const TypeInfo* want, b
 
 // The few JSON operations the codec templates need, kept out of line.
 bool IsNull(const json& j);
-std::string Dump(const json& j);
 void SetNull(json& out);
 void SetInt(json& out, long long v);
 void SetUnsigned(json& out, unsigned long long v);
@@ -288,6 +287,8 @@ bool DecodeWhole(const json& j, long long lo, unsigned long long hi, WholeNumber
 bool DecodeNumber(const json& j, double& out, DecodeError& err);
 bool DecodeEnumValue(const EnumNames& names, const json& j, long long& out, DecodeError& err);
 std::string EnumKindName(const EnumNames& names);
+/// "expected one of A B C, got shown": a value that names no member of an enumeration.
+std::string EnumRefusal(const EnumNames& names, const std::string& shown);
 void EncodeEnumValue(const EnumNames& names, long long v, json& out);
 }  // namespace detail
 
@@ -627,13 +628,13 @@ struct ArgConv<E> {
         out = static_cast<E>(*v);
         return true;
       }
-      r = "no value named " + *s;
+      r = EnumRefusal(CampusEnumNames(static_cast<E*>(nullptr)), a.Describe());
       return false;
     }
     long long v;
     if (!ArgToLong(a, v, r)) return false;
     if (!CampusEnumNames(static_cast<E*>(nullptr)).NameOf(v)) {
-      r = "no value numbered " + std::to_string(v);
+      r = EnumRefusal(CampusEnumNames(static_cast<E*>(nullptr)), a.Describe());
       return false;
     }
     out = static_cast<E>(v);

@@ -83,7 +83,7 @@ bool Codec<SceneEvent>::Decode(SceneEvent& v, const json& j, RefResolver& refs, 
     if (!c.is_object()) return err.path = at, err.reason = "expected a call {target, op, arg}", false;
     for (auto it = c.begin(); it != c.end(); ++it)
       if (it.key() != "target" && it.key() != "op" && it.key() != "arg" && it.key() != "dynamic")
-        return err.path = at + "." + it.key(), err.reason = "unknown key of a call", false;
+        return err.path = at + "." + detail::Excerpt(it.key()), err.reason = "unknown key of a call", false;
     if (!c.contains("op") || !c["op"].is_string())
       return err.path = at + ".op", err.reason = "a call needs an operation name", false;
     if (c.contains("dynamic") && !c["dynamic"].is_boolean())
@@ -102,7 +102,7 @@ bool Codec<SceneEvent>::Decode(SceneEvent& v, const json& j, RefResolver& refs, 
                err.reason = "a call needs a target \"/path:Type\" or a class-level operation \"Type.op\"", false;
       op = type->FindOp(call.op.substr(dot + 1));
       if (!op || !op->isStatic)
-        return err.path = at + ".op", err.reason = type->name + " has no class-level operation " + call.op.substr(dot + 1),
+        return err.path = at + ".op", err.reason = type->name + " has no class-level operation " + detail::Excerpt(call.op.substr(dot + 1)),
                false;
       call.isStatic = true;
     } else {
@@ -112,12 +112,12 @@ bool Codec<SceneEvent>::Decode(SceneEvent& v, const json& j, RefResolver& refs, 
       if (!target) return err.path = at + ".target", err.reason = reason, false;
       call.target = Ref<Object>(target);
       op = target->GetType().FindOp(call.op);
-      if (!op) return err.path = at + ".op", err.reason = target->GetType().name + " has no operation " + call.op, false;
+      if (!op) return err.path = at + ".op", err.reason = target->GetType().name + " has no operation " + detail::Excerpt(call.op), false;
     }
     if (c.contains("arg") && !ArgFromJson(c["arg"], refs, call.arg, reason))
       return err.path = at + ".arg", err.reason = reason, false;
     if (op->argKind == ArgKind::None && (!call.arg.IsNone() || call.dynamic))
-      return err.path = at + (call.dynamic ? ".dynamic" : ".arg"), err.reason = call.op + " takes no argument", false;
+      return err.path = at + (call.dynamic ? ".dynamic" : ".arg"), err.reason = detail::Excerpt(call.op) + " takes no argument", false;
     // A stored argument the operation cannot take fails here, not when the event is raised.
     if (!call.arg.IsNone() && !ArgFits(*op, call.arg, reason))
       return err.path = at + ".arg", err.reason = reason, false;

@@ -23,7 +23,7 @@ bool CheckKeys(const json& obj, const std::string& path, std::initializer_list<c
   for (auto it = obj.begin(); it != obj.end(); ++it) {
     bool known = false;
     for (const char* k : allowed) known = known || it.key() == k;
-    if (!known) return Fail(error, path.empty() ? it.key() : path + "." + it.key(), "unknown key");
+    if (!known) return Fail(error, path.empty() ? detail::Excerpt(it.key()) : path + "." + detail::Excerpt(it.key()), "unknown key");
   }
   return true;
 }
@@ -165,7 +165,7 @@ bool ReadAnimator(const std::string& name, const json& j, const std::string& pat
       else if (kind == "bool") type = AnimatorController::ParamType::Bool;
       else if (kind == "int") type = AnimatorController::ParamType::Int;
       else if (kind == "float") type = AnimatorController::ParamType::Float;
-      else return Fail(error, pat, "expected \"trigger\", \"bool\", \"int\" or \"float\", got " + it.value().dump());
+      else return Fail(error, pat, "expected \"trigger\", \"bool\", \"int\" or \"float\", got " + detail::Excerpt(it.value()));
       built.parameters.emplace_back(it.key(), type);
     }
   }
@@ -240,9 +240,9 @@ bool BuildAssets(const json& assets, AssetRegistry* into, std::string& error) {
     Reader reader = nullptr;
     for (auto& [k, r] : kinds)
       if (it.key() == k) reader = r;
-    const std::string at = "assets." + it.key();
+    const std::string at = "assets." + detail::Excerpt(it.key());
     if (!reader) return Fail(error, at, "unknown asset kind (sounds, sprites, materials, mixers, animators)");
-    if (!it.value().is_object()) return Fail(error, at, "expected an object of named assets, got " + it.value().dump());
+    if (!it.value().is_object()) return Fail(error, at, "expected an object of named assets, got " + detail::Excerpt(it.value()));
     for (auto a = it.value().begin(); a != it.value().end(); ++a) {
       if (a.key().empty()) return Fail(error, at, "an asset needs a name");
       if (!reader(a.key(), a.value(), at + "." + a.key(), into, error)) return false;
@@ -265,7 +265,7 @@ bool ParseGameManifest(const json& doc, const std::string& fileLabel, GameManife
   }
   if (!doc.contains("format") || doc["format"] != kGameFormat)
     return fail("format", std::string("expected \"") + kGameFormat + "\", got " +
-                              (doc.contains("format") ? doc["format"].dump() : "nothing"));
+                              (doc.contains("format") ? detail::Excerpt(doc["format"]) : "nothing"));
   GameManifest m;
   for (const char* key : {"packageIdentifier", "version"}) {
     if (!doc.contains(key)) continue;

@@ -40,24 +40,24 @@ SceneNode* NodeTreeResolver::FindNode(const std::string& path) const {
 
 Object* NodeTreeResolver::ResolvePath(const std::string& path, std::string& reason) {
   if (path.empty() || path.front() != '/') {
-    reason = "a node path starts with \"/\", got \"" + path + "\"";
+    reason = "a node path starts with \"/\", got \"" + detail::Excerpt(path) + "\"";
     return nullptr;
   }
   std::string nodePath, typeName;
   SplitNodeRef(path, nodePath, typeName);
   SceneNode* node = FindNode(nodePath);
   if (!node) {
-    reason = "no node at " + nodePath;
+    reason = "no node at " + detail::Excerpt(nodePath);
     return nullptr;
   }
   if (typeName.empty() && path.back() != ':') return node;
   const TypeInfo* type = TypeRegistry::Find(typeName);
   if (!type) {
-    reason = "no component type \"" + typeName + "\"";
+    reason = "no component type \"" + detail::Excerpt(typeName) + "\"";
     return nullptr;
   }
   if (Component* c = node->GetComponent(*type)) return c;
-  reason = "no " + typeName + " on " + nodePath;
+  reason = "no " + typeName + " on " + detail::Excerpt(nodePath);
   return nullptr;
 }
 
@@ -68,11 +68,11 @@ Object* NodeTreeResolver::ResolveAsset(const std::string& ref, std::string& reas
     for (const std::string& k : AssetKinds()) {
       if (k != kind) continue;
       if (Asset* a = assets_.Find(ref)) return a;
-      reason = "no " + kind + " named \"" + ref.substr(colon + 1) + "\" in the game's assets";
+      reason = "no " + kind + " named \"" + detail::Excerpt(ref.substr(colon + 1)) + "\" in the game's assets";
       return nullptr;
     }
   }
-  reason = "\"" + ref +
+  reason = "\"" + detail::Excerpt(ref) +
            "\" is neither a node reference (\"/path\", \"/path:Type\") nor an asset (\"sound:\", \"sprite:\", "
            "\"material:\", \"mixer:\", \"anim:\" and a name)";
   return nullptr;

@@ -58,10 +58,10 @@ class SceneReader {
   bool Read(const json& doc, std::vector<std::unique_ptr<SceneNode>>& roots) {
     if (!doc.is_object()) return Fail("", "expected a scene object, got " + detail::Excerpt(doc));
     for (auto it = doc.begin(); it != doc.end(); ++it)
-      if (it.key() != "format" && it.key() != "name" && it.key() != "nodes") return Fail(it.key(), "unknown key");
+      if (it.key() != "format" && it.key() != "name" && it.key() != "nodes") return Fail(detail::Excerpt(it.key()), "unknown key");
     if (!doc.contains("format") || doc["format"] != kSceneFormat)
       return Fail("format", std::string("expected \"") + kSceneFormat + "\", got " +
-                                (doc.contains("format") ? doc["format"].dump() : "nothing"));
+                                (doc.contains("format") ? detail::Excerpt(doc["format"]) : "nothing"));
     if (doc.contains("name") && !doc["name"].is_string())
       return Fail("name", "expected a text, got " + detail::Excerpt(doc["name"]));
     if (!doc.contains("nodes") || !doc["nodes"].is_array())
@@ -111,7 +111,7 @@ class SceneReader {
     for (auto it = jn.begin(); it != jn.end(); ++it) {
       bool known = false;
       for (const char* k : kKeys) known = known || it.key() == k;
-      if (!known) return Fail(Key(at, it.key()), "unknown key of a node");
+      if (!known) return Fail(Key(at, detail::Excerpt(it.key())), "unknown key of a node");
     }
     if (jn.contains("tag")) {
       if (!jn["tag"].is_string()) return Fail(Key(at, "tag"), "expected a text, got " + detail::Excerpt(jn["tag"]));
@@ -178,7 +178,7 @@ class SceneReader {
     if (!jc.contains("type") || !jc["type"].is_string()) return Fail(Key(at, "type"), "a component needs a type");
     const std::string typeName = jc["type"].get<std::string>();
     const TypeInfo* type = TypeRegistry::Find(typeName);
-    if (!type) return Fail(Key(at, "type"), "unknown component type \"" + typeName + "\"");
+    if (!type) return Fail(Key(at, "type"), "unknown component type \"" + detail::Excerpt(typeName) + "\"");
     if (!type->factory) return Fail(Key(at, "type"), "\"" + typeName + "\" is not a component type");
     bool enabled = true;
     if (jc.contains("enabled")) {
@@ -189,7 +189,7 @@ class SceneReader {
     // Unknown fields are reported now, before any reference is looked at.
     for (auto it = jc.begin(); it != jc.end(); ++it) {
       if (it.key() == "type" || it.key() == "enabled") continue;
-      if (!type->FindField(it.key())) return Fail(Key(at, it.key()), "unknown field of " + typeName);
+      if (!type->FindField(it.key())) return Fail(Key(at, detail::Excerpt(it.key())), "unknown field of " + typeName);
     }
     std::unique_ptr<Component> c = type->factory();
     c->SetEnabled(enabled);

@@ -119,6 +119,20 @@ TEST_F(SessionTest, RefusesWhatIsNotOnScreenAndSaysWhy) {
   EXPECT_EQ(Text("/Canvas/CountLabel"), "Count: 0") << "nothing was pressed";
 }
 
+// What a player typed is quoted back as a short excerpt, however long the line.
+TEST_F(SessionTest, LongInputIsQuotedBackAsAShortExcerpt) {
+  Open("tests/games/mini");
+  Do("wait 0.6");
+  const std::string huge(1000, 'x');
+  for (const std::string& line : {huge, "press " + huge, "press " + huge + "/add", "go " + huge,
+                                  "wait until \"" + huge + "\"", "print /" + huge.substr(1)}) {
+    SCOPED_TRACE(line.substr(0, 20));
+    const std::string said = Do(line, PlayOutcome::Refused);
+    EXPECT_LT(said.size(), 400u) << said.substr(0, 400);
+    EXPECT_THAT(said, HasSubstr("… (1000 characters)"));
+  }
+}
+
 TEST_F(SessionTest, ScenarioCommandsStillWorkAndAreNarratedToo) {
   Open("tests/games/mini");
   Do("wait 0.6");

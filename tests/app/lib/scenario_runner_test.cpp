@@ -218,10 +218,30 @@ TEST(ScenarioRunner, AGameThatCannotBeOpenedIsAnErrorWhereItIsNamed) {
 
 TEST(ScenarioRunner, LongInputIsQuotedAsAShortExcerpt) {
   const std::string huge(100000, 'x');
-  for (const std::string& line : {huge, "expect " + huge, "place /Player " + huge + " 0 0"}) {
-    RunResult r = RunScenario(line);
-    EXPECT_EQ(r.status, ScenarioRunner::kExitError);
-    EXPECT_LT(r.out.size(), 300u) << r.out.substr(0, 300);
+  const std::string path = "/" + huge.substr(1);  // 100000 characters too
+  struct Case {
+    std::string line;
+    int status;
+  } cases[] = {
+      {huge, ScenarioRunner::kExitError},
+      {"expect " + huge, ScenarioRunner::kExitError},
+      {"place /Player " + huge + " 0 0", ScenarioRunner::kExitError},
+      {"press " + path, ScenarioRunner::kExitError},
+      {"call " + path + " MiniCounter.Add 1", ScenarioRunner::kExitError},
+      {"call /Game " + huge + ".Add 1", ScenarioRunner::kExitError},
+      {"call /Game MiniCounter." + huge, ScenarioRunner::kExitError},
+      {"set /Game MiniCounter." + huge + " 1", ScenarioRunner::kExitError},
+      {"setkey K " + huge, ScenarioRunner::kExitError},
+      {"expect key K " + huge + " 1", ScenarioRunner::kExitError},
+      {"expect field /Game " + huge + ".count == 1", ScenarioRunner::kExitError},
+      {"expect text " + path + " \"a\"", ScenarioRunner::kExitFailed},
+      {"expect position " + path + " 0 0 0", ScenarioRunner::kExitFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 30));
+    RunResult r = RunScenario(c.line);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_LT(r.out.size(), 400u) << r.out.substr(0, 400);
     EXPECT_THAT(r.out, ::testing::HasSubstr("… (100000 characters)"));
   }
 }

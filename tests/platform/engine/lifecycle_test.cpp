@@ -310,6 +310,29 @@ TEST(ReflectionTest, EnumNamesWithExplicitValues) {
   EXPECT_EQ(EncodeValue(Mood::sleepy), "sleepy");
 }
 
+TEST(ReflectionTest, AnEnumerationArgumentNamesAMemberOrIsRefusedWithTheMembers) {
+  struct Case {
+    Arg arg;
+    bool ok;
+    Mood value;
+    const char* reason;
+  } cases[] = {
+      {Arg("angry"), true, Mood::angry, ""},
+      {Arg(6), true, Mood::sleepy, ""},
+      {Arg("grumpy"), false, Mood::calm, "expected one of calm angry sleepy, got \"grumpy\""},
+      {Arg(99), false, Mood::calm, "expected one of calm angry sleepy, got 99"},
+      {Arg(1), false, Mood::calm, "expected one of calm angry sleepy, got 1"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.arg.Describe());
+    Mood m = Mood::calm;
+    std::string reason;
+    EXPECT_EQ(detail::ArgConv<Mood>::From(c.arg, m, reason), c.ok);
+    EXPECT_EQ(m, c.value);
+    EXPECT_EQ(reason, c.reason);
+  }
+}
+
 }  // namespace
 
 namespace {

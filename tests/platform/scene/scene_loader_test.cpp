@@ -249,6 +249,10 @@ std::string LongArray(int n) {
   return v + "1]";
 }
 
+// A name of 200 letters, and the way an error quotes it.
+const std::string kLongName(200, 'q');
+const std::string kLongNameQuoted = std::string(80, 'q') + "… (200 characters)";
+
 std::string Deep(int levels) {
   std::string v;
   for (int i = 0; i < levels; ++i) v += "[";
@@ -314,6 +318,16 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenScene{"a long document where a scene should be", LongArray(2500),
                     "scenes/t.json: expected a scene object, got " + LongArray(2500).substr(0, 80) +
                         "… (5003 characters)"},
+        BrokenScene{"a long unknown key", S(R"({"name":"A",")" + kLongName + R"(":1})"),
+                    "scenes/t.json: nodes[0]." + kLongNameQuoted + ": unknown key of a node"},
+        BrokenScene{"a long unknown field", S(Probe("\"" + kLongName + "\":1")),
+                    "scenes/t.json: nodes[0].components[0]." + kLongNameQuoted + ": unknown field of KindsProbe"},
+        BrokenScene{"a long dangling reference", S(Probe(R"("target":"/)" + kLongName + "\"")),
+                    "scenes/t.json: nodes[0].components[0].target: no node at /" + kLongNameQuoted.substr(0, 79) +
+                        "… (201 characters)"},
+        BrokenScene{"a long unknown operation",
+                    S(Probe(R"("onDone":[{"target":"/A:KindsProbe","op":")" + kLongName + "\"}]")),
+                    "scenes/t.json: nodes[0].components[0].onDone[0].op: KindsProbe has no operation " + kLongNameQuoted},
         BrokenScene{"bad colour", S(Probe(R"("tint":"red")")),
                     "scenes/t.json: nodes[0].components[0].tint: expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or "
                     "[r, g, b, a], got \"red\""},
