@@ -172,6 +172,9 @@ void Turret::RegisterTarget(NodeTransform* target) {
 void Turret::DeregisterTarget(NodeTransform* target) {
   auto it = std::find_if(targets.begin(), targets.end(), [&](const Ref<NodeTransform>& t) { return t.Get() == target; });
   if (it != targets.end()) targets.erase(it);
+  // The aimed-at enemy left the sight circle: the turret looks for the nearest one still in sight
+  // instead of following it out of range while others stand in front of it.
+  if (target && currentTarget.Get() == target) currentTarget = Ref<NodeTransform>();
 }
 
 void Turret::TriggerEntered2D(Collider2D& other) {

@@ -62,6 +62,7 @@ class Turret : public Component {
   bool ClearPathToEnemy(const glm::vec2& direction);
   bool NoTargets() const { return targets.empty(); }
   void RegisterTarget(NodeTransform* target);
+  /// Drops an enemy that left the sight circle; the current target too, when it was that enemy.
   void DeregisterTarget(NodeTransform* target);
 
   void TriggerEntered2D(Collider2D& other) override;

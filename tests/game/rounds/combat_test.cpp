@@ -23,9 +23,11 @@ TEST_F(CombatTest, ATurretTargetsTheNearestEnemyInsideItsSightCircle) {
   turret->GetTarget();
   EXPECT_EQ(turret->currentTarget.Get(), near);
 
-  // The nearer one walks out of sight: the other becomes the target; the outsider never counts.
+  // The nearer one walks out of sight: the turret lets it go (it is no target any more) and the
+  // other becomes the target; the outsider never counts.
   near->SetPosition({-7, 0, 0});
   Step();
+  EXPECT_TRUE(turret->TargetDestroyed());
   turret->GetTarget();
   EXPECT_EQ(turret->currentTarget.Get(), far);
   EXPECT_FALSE(std::any_of(turret->targets.begin(), turret->targets.end(),
