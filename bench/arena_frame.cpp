@@ -1,12 +1,17 @@
 // One frame of a wave-kit arena at full strength: 500 enemies walking at the base, 50 machine
 // guns tracking and shooting them through their firing animations, 1,000 pooled projectiles in
 // flight (every gun keeps 20 in the air), on the engine's Box2D world, on a floor of 64 × 34
-// units with the guns 6 units apart (sight 4.5). Beside it, as the
-// reference, Box2D's own step for the same bodies (500 kinematic circles, 1,000 dynamic sensor
-// circles, 50 static sensor circles) in a bare b2World.
+// units with the guns 6 units apart (sight 4.5). Beside it, as the reference, Box2D's own step
+// for the same bodies (500 kinematic circles, 1,000 dynamic sensor circles, 50 static sensor
+// circles) in a bare b2World.
 //
-// Allocations are counted with a replaced global operator new: after warm-up a frame must
-// allocate nothing ("allocs_per_frame"), however many shots are fired and returned.
+// The enemies come as a steady stream: each walks a stretch of one unit towards the base and is
+// then put back where it came in, as the next enemy of the wave, so the crowd in every sight
+// circle stays as dense frame after frame instead of piling up at the base.
+//
+// Allocations are counted with a replaced global operator new: after warm-up (longer than one
+// stretch of the stream) a frame must allocate nothing ("allocs_per_frame"), however many shots
+// are fired and returned and enemies come and go through the sight circles.
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -61,6 +66,7 @@ constexpr float kFrame = 0.02f;        // one physics step per frame
 constexpr float kSight = 4.5f;
 constexpr float kShotSpeed = 2.f;      // units a second
 constexpr float kEnemySpeed = 0.05f;
+constexpr float kStretch = 1.f;        // units an enemy walks before the next one takes its place
 constexpr int kShotsLayer = 7;
 constexpr int kGunsLayer = 8;
 
@@ -71,11 +77,15 @@ glm::vec2 EnemySpot(std::mt19937& rng) {
   return {x(rng), y(rng)};
 }
 
+/// Where an enemy that came in at `entry` stands after walking `walked` units towards the base.
+glm::vec2 AlongTheWay(glm::vec2 entry, float walked) { return entry - glm::normalize(entry) * walked; }
+
 glm::vec2 TurretSpot(int i) { return {-27.f + 6.f * static_cast<float>(i % 10), -12.f + 6.f * static_cast<float>(i / 10)}; }
 
 struct Arena {
   Engine engine;
-  std::vector<Ref<SceneNode>> enemies;
+  std::vector<SceneNode*> enemies;
+  std::vector<glm::vec2> entries;
   std::vector<MachineGun*> guns;
 
   Arena() {
@@ -110,17 +120,19 @@ struct Arena {
 
     engine.CreateNode("Base")->tag = "Turret";
     std::mt19937 rng(7);
+    std::uniform_real_distribution<float> walked(0.f, kStretch);
     for (int i = 0; i < kEnemies; ++i) {
       std::unique_ptr<SceneNode> n = engine.CreateDetached("Enemy");
       n->tag = "Enemy";
       n->layer = 6;
-      n->SetPosition({EnemySpot(rng), 0.f});
+      entries.push_back(EnemySpot(rng));
+      n->SetPosition({AlongTheWay(entries.back(), walked(rng)), 0.f});
       n->AddComponent<Rigidbody2D>()->bodyType = RigidbodyType2D::Kinematic;
       n->AddComponent<CircleCollider2D>()->radius = 0.35f;
       n->AddComponent<EnemyHealth>()->MaxHealth = 1 << 30;  // nobody dies: the frame stays the same
       auto* ai = n->AddComponent<EnemyAI>();
       ai->MoveSpeed = kEnemySpeed;
-      enemies.emplace_back(engine.Attach(std::move(n)));
+      enemies.push_back(engine.Attach(std::move(n)));
       enemies.back()->GetComponent<EnemyAI>()->SpawnComplete();
     }
     for (int i = 0; i < kTurrets; ++i) {
@@ -141,6 +153,15 @@ struct Arena {
     }
   }
 
+  /// One frame, then the enemies at the end of their stretch make way for the next ones.
+  void Frame() {
+    engine.Tick(kFrame);
+    for (std::size_t i = 0; i < enemies.size(); ++i) {
+      const glm::vec2 at(enemies[i]->position());
+      if (glm::distance(at, entries[i]) >= kStretch) enemies[i]->SetPosition({entries[i], 0.f});
+    }
+  }
+
   int LiveProjectiles() const {
     int live = 0;
     for (const auto& r : engine.roots())
@@ -153,11 +174,11 @@ void BM_ArenaFrame(benchmark::State& state) {
   Arena arena;
   // Warm-up: every gun turns to its target and fills the air; pools, lists and Box2D's blocks
   // reach their working sizes.
-  for (int i = 0; i < 1500; ++i) arena.engine.Tick(kFrame);
+  for (int i = 0; i < 1500; ++i) arena.Frame();
   const long long before = gAllocations;
   long long frames = 0;
   for (auto _ : state) {
-    arena.engine.Tick(kFrame);
+    arena.Frame();
     ++frames;
   }
   const long long allocations = gAllocations - before;
@@ -168,13 +189,16 @@ void BM_ArenaFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ArenaFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-/// The same bodies in a bare Box2D world: the enemies' kinematic circles walking in, the shots'
+/// The same bodies in a bare Box2D world: the enemies' kinematic circles walking in (each back at
+/// its entry after its stretch, as in the arena), the shots'
 /// dynamic sensor circles flying out of the guns (each back at its gun after its lifetime, as
 /// the pool does), and the guns' static sight sensors.
 void BM_Box2DStepSameBodies(benchmark::State& state) {
   b2World world(b2Vec2(0.f, 0.f));
   std::mt19937 rng(7);
-  std::vector<b2Body*> shots;
+  std::vector<b2Body*> shots, walkers;
+  std::vector<glm::vec2> entries;
+  std::uniform_real_distribution<float> walked(0.f, kStretch);
   b2CircleShape circle;
   for (int i = 0; i < kTurrets; ++i) {
     b2BodyDef def;
@@ -191,15 +215,17 @@ void BM_Box2DStepSameBodies(benchmark::State& state) {
   for (int i = 0; i < kEnemies; ++i) {
     b2BodyDef def;
     def.type = b2_kinematicBody;
-    const glm::vec2 p = EnemySpot(rng);
+    entries.push_back(EnemySpot(rng));
+    const glm::vec2 p = AlongTheWay(entries.back(), walked(rng));
     def.position = b2Vec2(p.x, p.y);
-    const glm::vec2 v = -glm::normalize(p) * kEnemySpeed;
+    const glm::vec2 v = -glm::normalize(entries.back()) * kEnemySpeed;
     def.linearVelocity = b2Vec2(v.x, v.y);
     circle.m_radius = 0.35f;
     b2FixtureDef fd;
     fd.shape = &circle;
     fd.density = 1;
-    world.CreateBody(&def)->CreateFixture(&fd);
+    walkers.push_back(world.CreateBody(&def));
+    walkers.back()->CreateFixture(&fd);
   }
   std::uniform_real_distribution<float> angle(0.f, 6.2831853f);
   for (int i = 0; i < kTurrets * kShotsInFlight; ++i) {
@@ -222,9 +248,8 @@ void BM_Box2DStepSameBodies(benchmark::State& state) {
     shots.back()->CreateFixture(&fd);
   }
   const int stepsPerLife = static_cast<int>(kShotLifetime / kFrame);
-  for (int i = 0; i < 400; ++i) world.Step(kFrame, 8, 3);
   long long step = 0;
-  for (auto _ : state) {
+  auto frame = [&] {
     world.Step(kFrame, 8, 3);
     // The shots fired this step: back to their gun, as the pool hands them out again.
     const std::size_t slot = static_cast<std::size_t>(step++ % stepsPerLife);
@@ -232,7 +257,14 @@ void BM_Box2DStepSameBodies(benchmark::State& state) {
       const glm::vec2 from = TurretSpot(static_cast<int>(k % kTurrets));
       shots[k]->SetTransform(b2Vec2(from.x, from.y), 0.f);
     }
-  }
+    for (std::size_t k = 0; k < walkers.size(); ++k) {
+      const b2Vec2 at = walkers[k]->GetPosition();
+      if (glm::distance(glm::vec2(at.x, at.y), entries[k]) >= kStretch)
+        walkers[k]->SetTransform(b2Vec2(entries[k].x, entries[k].y), 0.f);
+    }
+  };
+  for (int i = 0; i < 400; ++i) frame();
+  for (auto _ : state) frame();
   state.counters["bodies"] = world.GetBodyCount();
 }
 BENCHMARK(BM_Box2DStepSameBodies)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -154,6 +154,9 @@ class TriggerPairs {
     Ref<C> ra, rb;
   };
 
+  /// The key spare count nodes are made under (never a collider's: keys count up from zero).
+  static constexpr std::uint64_t kSpareKey = ~std::uint64_t{0};
+
   static bool Less(std::uint64_t a1, std::uint64_t b1, std::uint64_t a2, std::uint64_t b2) {
     return a1 != a2 ? a1 < a2 : b1 < b2;
   }
@@ -180,6 +183,17 @@ class TriggerPairs {
         node.mapped() = 1;
         counts_.insert(std::move(node));
       } else {
+        // More colliders in pairs than ever before: make room for twice as many at once (spare
+        // nodes, buckets and the spare list), so a count that creeps up does not allocate step
+        // after step and the spare list never grows when a count ends.
+        const std::size_t made = counts_.size() + spareCounts_.size();
+        const std::size_t want = std::max<std::size_t>(16, 2 * (made + 1));
+        counts_.reserve(want);
+        spareCounts_.reserve(want);
+        for (std::size_t n = made + 1; n < want; ++n) {
+          counts_.emplace(kSpareKey, 0);
+          spareCounts_.push_back(counts_.extract(kSpareKey));
+        }
         counts_.emplace(k, 1);
       }
     }
