@@ -47,6 +47,8 @@ class Component : public Object {
   virtual void TriggerExited2D(Collider2D&) {}
   virtual void AppPaused(bool) {}
   virtual void AppQuitting() {}
+  /// The pointer is being dragged over this node's collider (delivered by the pointer input).
+  virtual void PointerDragged() {}
 
   // Routines and delayed calls.
   /// Runs the routine at once up to its first wait; it lives until done, stopped, its node is

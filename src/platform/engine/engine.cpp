@@ -98,6 +98,7 @@ void Engine::Tick(float realDelta) {
     physicsAccumulator_ -= fixed;
     time.fixedTime += fixed;
     time.inFixedStep = true;
+    ++time.fixedStepCount;
     time.deltaTime = time.fixedDeltaTime;
     ++iterating_;
     const std::size_t n = running_.size();

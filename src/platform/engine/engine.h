@@ -42,6 +42,7 @@ struct Time {
   float maximumDeltaTime = 1.f / 3.f;  // cap on game time simulated by physics in one frame
   float timeScale = 1;
   std::int64_t frameCount = 0;
+  std::int64_t fixedStepCount = 0;  // physics steps begun so far (the running one included)
   int targetFrameRate = -1;
   int vSyncCount = 1;
   bool inFixedStep = false;

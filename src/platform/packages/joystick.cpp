@@ -32,6 +32,18 @@ CAMPUS_DEFINE_TYPE(KeyboardKeys) {
   t.StaticOp<&KeyboardInput::TapKey>("TapKey");
 }
 
+bool PointerInput::Drag(SceneNode& node, float deltaX) {
+  bool hit = false;
+  for (Collider* c : node.GetComponents<Collider>()) hit = hit || c->isActiveAndEnabled();
+  if (!hit) return false;
+  VirtualInput::SetAxis("Mouse X", deltaX);
+  for (Component* c : node.GetComponents<Component>())
+    if (c->isActiveAndEnabled()) c->PointerDragged();
+  return true;
+}
+
+void PointerInput::EndDrag() { VirtualInput::SetAxis("Mouse X", 0); }
+
 void JoystickStick::SetX(float x) {
   value.x = x;
   VirtualInput::SetAxis(horizontalAxis, x);

@@ -36,6 +36,17 @@ class VirtualInput {
   static inline Static<detail::InputTable> table_{};
 };
 
+/// The touch pointer over the world: a drag across a node's collider moves the horizontal
+/// pointer axis "Mouse X" by `deltaX` and delivers PointerDragged to the node's enabled
+/// components. A node without an enabled collider is not hit and hears nothing.
+class PointerInput {
+ public:
+  /// Returns whether the drag hit the node.
+  static bool Drag(SceneNode& node, float deltaX);
+  /// The pointer is let go: "Mouse X" back to 0.
+  static void EndDrag();
+};
+
 /// An on-screen stick publishing two named axes. Scenarios and the front end move it with
 /// SetX / SetY; Center (also when disabled) puts both axes back to 0.
 class JoystickStick : public Component {

@@ -70,6 +70,17 @@ HookId MeleeInput::AddInputHook(std::function<void(MeleeInput&, MeleeInputFrame&
 
 void MeleeInput::RemoveInputHook(HookId id) { InputHooks().Remove(id); }
 
+HookList<MeleeInput&, MeleeInputFrame&>& MeleeInput::SourceHooks() {
+  static HookList<MeleeInput&, MeleeInputFrame&> hooks;
+  return hooks;
+}
+
+HookId MeleeInput::AddInputSourceHook(std::function<void(MeleeInput&, MeleeInputFrame&)> hook) {
+  return SourceHooks().Add(std::move(hook));
+}
+
+void MeleeInput::RemoveInputSourceHook(HookId id) { SourceHooks().Remove(id); }
+
 ThirdPersonController* MeleeInput::controller() const { return GetComponent<ThirdPersonController>(); }
 
 namespace {
@@ -162,6 +173,8 @@ void MeleeInput::Frame() {
   } else {
     MeleeInputFrame f = Gather();
     sprintWasHeld_ = sprintHeld || KeyHeld(sprintKey) || ButtonHeld(sprintButton);
+    SourceHooks().Call(*this, f);
+    if (!self) return;
     InputHooks().Call(*this, f);
     if (!self) return;
     Apply(f);

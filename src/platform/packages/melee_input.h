@@ -108,6 +108,10 @@ class MeleeInput : public Component {
   /// and before it is applied. Program wiring: register once.
   static HookId AddInputHook(std::function<void(MeleeInput&, MeleeInputFrame&)> hook);
   static void RemoveInputHook(HookId id);
+  /// Extra input sources (the game's on-screen controls), run before the input hooks so every
+  /// addition sees what they add. Program wiring: register once.
+  static HookId AddInputSourceHook(std::function<void(MeleeInput&, MeleeInputFrame&)> hook);
+  static void RemoveInputSourceHook(HookId id);
 
   void Frame() override;
   void Disabled() override;
@@ -117,6 +121,7 @@ class MeleeInput : public Component {
   void Apply(const MeleeInputFrame& f);
   bool sprintWasHeld_ = false;
   static HookList<MeleeInput&, MeleeInputFrame&>& InputHooks();
+  static HookList<MeleeInput&, MeleeInputFrame&>& SourceHooks();
 };
 
 }  // namespace campus

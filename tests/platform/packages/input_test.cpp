@@ -26,9 +26,22 @@ class InputProbe : public campus::Component {
   }
 };
 
+/// Records what a reader sees in every physics step, tagged with the frame it ran in.
+class StepProbe : public campus::Component {
+  CAMPUS_TYPE(StepProbe, campus::Component)
+
+ public:
+  std::vector<std::string> seen;  // "frame:down" per physics step
+  std::function<bool()> read;
+  void PhysicsStep() override {
+    if (read) seen.push_back(std::to_string(campus::engine().time.frameCount) + ":" + (read() ? "1" : "0"));
+  }
+};
+
 }  // namespace pkgtest
 
 CAMPUS_DEFINE_TYPE_AS(pkgtest::InputProbe, InputProbe) {}
+CAMPUS_DEFINE_TYPE_AS(pkgtest::StepProbe, StepProbe) {}
 
 namespace pkgtest {
 namespace {
@@ -91,6 +104,28 @@ TEST_P(OneFrameFlags, TapIsDownAndUpInOneFrameAndRepeatPressesDoNotRepeatDown) {
   k.press("zLock");  // already held: no new down
   Frames(1);
   EXPECT_EQ(probe->seen, (std::vector<std::string>{"011", "110", "100"})) << k.what;
+}
+
+TEST_P(OneFrameFlags, APressOrReleaseMadeOnFramesWithoutAPhysicsStepIsSeenByTheNextStep) {
+  const InputKind& k = GetParam();
+  engine.time.fixedDeltaTime = 0.02f;
+  auto* probe = engine.CreateNode("Steps")->AddComponent<StepProbe>();
+  probe->read = [k] { return k.down("zJump"); };
+  auto* ups = engine.CreateNode("Ups")->AddComponent<StepProbe>();
+  ups->read = [k] { return k.up("zJump"); };
+  engine.Tick(0.02f);  // frame 1: one step
+  k.press("zJump");
+  engine.Tick(0.005f);  // frames 2-4: too short for a step, the frame flag ends unseen by steps
+  engine.Tick(0.005f);
+  engine.Tick(0.005f);
+  EXPECT_FALSE(k.down("zJump")) << k.what << ": frame readers keep their one frame";
+  engine.Tick(0.005f);  // frame 5: the step that sees the press
+  engine.Tick(0.02f);   // frame 6: one step, the press is old
+  k.release("zJump");
+  engine.Tick(0.01f);  // frame 7: no step
+  engine.Tick(0.01f);  // frame 8: the step that sees the release
+  EXPECT_EQ(probe->seen, (std::vector<std::string>{"1:0", "5:1", "6:0", "8:0"})) << k.what;
+  EXPECT_EQ(ups->seen, (std::vector<std::string>{"1:0", "5:0", "6:0", "8:1"})) << k.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
