@@ -105,6 +105,7 @@ class dialouges_script : public campus::Component,
   campus::SceneNode* SkipButton() override { return Skip.Get(); }
   campus::SceneNode* TalkLabel() override { return TalkText.Get(); }
   campus::SceneNode* PlayerNode() override { return Player.Get(); }
+  campus::SceneNode* SitButton() override { return Sit.Get(); }
   /// Follows the character the customization made the player.
   void usePlayerCharacter(campus::SceneNode* character) override {
     Player = campus::Ref<campus::SceneNode>(character);

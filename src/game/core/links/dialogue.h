@@ -23,6 +23,8 @@ class dialogueLink {
   virtual campus::SceneNode* SkipButton() = 0;
   virtual campus::SceneNode* TalkLabel() = 0;
   virtual campus::SceneNode* PlayerNode() = 0;
+  /// The seat's sit/stand button (its first child carries the label), or nullptr.
+  virtual campus::SceneNode* SitButton() { return nullptr; }
 };
 
 /// The conversation side: playing a mission's lines and objective messages.
