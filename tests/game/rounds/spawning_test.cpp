@@ -168,6 +168,30 @@ TEST_F(SpawnerTest, ASupplyRequestWithNoFreeTileCreatesNothing) {
   EXPECT_FALSE(Log::Contains("Spawning: "));
 }
 
+TEST_F(SpawnerTest, AnEnemyOrBossRequestWithNoBorderTileCreatesNothingAndAnnouncesNothing) {
+  SceneNode* old = engine.FindNode("/Floor");
+  engine.DestroyImmediate(old);
+  Environment* open = Floor(Rect::Of(0, 0, 4, 4), Vector2i::Of(0, 0));  // every tile inside
+  ASSERT_TRUE(open->EnemySpawnTiles().empty());
+  ASSERT_EQ(open->ObjectSpawnTiles().size(), 16u);
+  enemies->Level = Ref<Environment>(open);
+  int announced = 0;
+  EventDelegate<BossSpawnedEvent> onBoss([&](const BossSpawnedEvent&) { ++announced; });
+  RoundEvents::Instance().AddListener(onBoss);
+  Raise(EnemySpawnRequestEvent(nullptr, Ref<SceneNode>(grunt)));
+  Raise(BossSpawnRequestEvent(nullptr, Ref<SceneNode>(boss)));
+  // A spawner without a floor has no tiles either.
+  enemies->Level = Ref<Environment>();
+  Raise(EnemySpawnRequestEvent(nullptr, Ref<SceneNode>(grunt)));
+  RoundEvents::Instance().RemoveListener(onBoss);
+  EXPECT_EQ(enemies->node()->childCount(), 0);
+  EXPECT_TRUE(enemies->_enemies.empty());
+  EXPECT_EQ(announced, 0);
+  // A wipe afterwards has nothing to kill.
+  Raise(DestroyCurrentEnemiesRequestEvent(nullptr));
+  EXPECT_FALSE(Log::Contains("Dead"));
+}
+
 TEST_F(SpawnerTest, ABossIsAnnouncedButNotWipedOutWithTheEnemies) {
   std::vector<const SceneNode*> announced;
   EventDelegate<BossSpawnedEvent> onBoss([&](const BossSpawnedEvent& e) { announced.push_back(e.Boss()); });
