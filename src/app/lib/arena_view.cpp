@@ -84,7 +84,8 @@ std::string ArenaStatus(Engine& engine) {
     out += " · turret " + std::to_string(std::max(0, base->_health)) + "/" + std::to_string(base->MaxHealth);
     out += " · supplies " + std::to_string(base->Supplies);
   }
-  out += " · " + std::to_string(LiveEnemies(engine)) + " enemies on the floor";
+  const int enemies = LiveEnemies(engine);
+  out += " · " + std::to_string(enemies) + (enemies == 1 ? " enemy" : " enemies") + " on the floor";
   if (ArenaWon(engine)) out += " · won";
   if (ArenaLost(engine)) out += " · lost";
   return out;
@@ -130,8 +131,12 @@ std::vector<std::string> DrawArena(Engine& engine) {
     ones += static_cast<char>('0' + i % 10);
     ones += ' ';
   }
-  if (columns > 10) lines.push_back(tens);
-  lines.push_back(ones);
+  auto trimmed = [](std::string line) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+  };
+  if (columns > 10) lines.push_back(trimmed(tens));
+  lines.push_back(trimmed(ones));
   for (int j = rows - 1, k = 0; j >= 0; --j, ++k) {
     char label[16];
     std::snprintf(label, sizeof label, "%3d ", j);
@@ -141,8 +146,7 @@ std::vector<std::string> DrawArena(Engine& engine) {
       line += ' ';
     }
     if (static_cast<std::size_t>(k) < texts.size()) line += "   " + texts[static_cast<std::size_t>(k)];
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    lines.push_back(line);
+    lines.push_back(trimmed(std::move(line)));
   }
   for (std::size_t k = static_cast<std::size_t>(rows); k < texts.size(); ++k)
     lines.push_back(std::string(4 + 2 * static_cast<std::size_t>(columns) + 2, ' ') + texts[k]);
