@@ -1,7 +1,10 @@
-// Engine frame cost against the plain-loop limit, routine and InvokeLater dispatch, memory per node.
+// Engine frame cost against the plain-loop limit, routine resumes against raw coroutine resumes,
+// InvokeLater dispatch, memory per node.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+
+#include <coroutine>
 
 #include "platform/engine/engine.h"
 
@@ -62,6 +65,39 @@ void BM_RoutineResume(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 10000);  // items/s → ns per resume
 }
 BENCHMARK(BM_RoutineResume)->Unit(benchmark::kMicrosecond);
+
+/// The limit for a routine resume: a bare C++20 coroutine that suspends in a loop, 10k of them
+/// resumed one after the other with nothing else around them.
+struct RawTask {
+  struct promise_type {
+    RawTask get_return_object() { return RawTask{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() {}
+  };
+  std::coroutine_handle<promise_type> h;
+};
+
+RawTask RawLoop(int& counter) {
+  for (;;) {
+    ++counter;
+    co_await std::suspend_always{};
+  }
+}
+
+void BM_RawCoroutineResume(benchmark::State& state) {
+  int counter = 0;
+  std::vector<std::coroutine_handle<RawTask::promise_type>> handles;
+  for (int i = 0; i < 10000; ++i) handles.push_back(RawLoop(counter).h);
+  for (auto _ : state) {
+    for (auto h : handles) h.resume();
+    benchmark::ClobberMemory();
+  }
+  for (auto h : handles) h.destroy();
+  state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_RawCoroutineResume)->Unit(benchmark::kMicrosecond);
 
 void BM_InvokeDispatch(benchmark::State& state) {
   Engine e;

@@ -2,7 +2,7 @@
 // trigger volumes spread over a 2 km x 2 km world and 1,000 characters (kinematic bodies with
 // capsules, as the character package builds them) walking through it, at 1k, 10k and 100k
 // volumes; sphere overlap queries (detection spheres) among 10k colliders; and the share of a
-// step spent following every collider's node.
+// step spent following every collider's node; and loading 100k static volumes.
 
 #include <benchmark/benchmark.h>
 
@@ -138,6 +138,56 @@ void BM_PlacementSync(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlacementSync)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Loading 100,000 static trigger volumes (as AddVolumes spreads them) and the first physics step
+// after it, which puts them in the broadphase. Argument: how the volumes come in.
+enum class Load {
+  NodesOnly,        // the same nodes without colliders: the reference
+  SceneLoad,        // built detached with their fields set, then attached at once, as a scene loads
+  FieldsAfterAdd,   // added to live nodes and their fields set afterwards, as game code does
+};
+
+void BM_AddStaticVolumes(benchmark::State& state) {
+  const Load how = static_cast<Load>(state.range(0));
+  constexpr int kVolumes = 100000;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = std::make_unique<OpenWorld>();
+    state.ResumeTiming();
+    if (how == Load::FieldsAfterAdd) {
+      world->AddVolumes(kVolumes);
+    } else {
+      std::vector<std::unique_ptr<SceneNode>> districts;
+      for (int d = 0; d < 64; ++d) districts.push_back(world->engine.CreateDetached("District"));
+      for (int i = 0; i < kVolumes; ++i) {
+        SceneNode* n = districts[static_cast<std::size_t>(i) % districts.size()]->CreateChild("Volume");
+        n->SetPosition({world->Uniform(-kHalfWorld, kHalfWorld), 0.f, world->Uniform(-kHalfWorld, kHalfWorld)});
+        if (how == Load::NodesOnly) continue;
+        if (i % 2 == 0) {
+          auto* box = n->AddComponent<BoxCollider>();
+          box->size = {world->Uniform(2, 12), world->Uniform(2, 6), world->Uniform(2, 12)};
+          box->isTrigger = true;
+        } else {
+          auto* sphere = n->AddComponent<SphereCollider>();
+          sphere->radius = world->Uniform(1, 6);
+          sphere->isTrigger = true;
+        }
+      }
+      world->engine.AttachRoots(std::move(districts));
+    }
+    world->engine.GetSystem<PhysicsWorld>()->FixedStep(world->engine.time.fixedDeltaTime);
+    state.PauseTiming();
+    state.counters["colliders"] = static_cast<double>(world->engine.GetSystem<PhysicsWorld>()->colliderCount());
+    world.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AddStaticVolumes)
+    ->Arg(static_cast<int>(Load::NodesOnly))
+    ->Arg(static_cast<int>(Load::SceneLoad))
+    ->Arg(static_cast<int>(Load::FieldsAfterAdd))
+    ->ArgNames({"load"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace campus

@@ -1,5 +1,6 @@
 // Story data file speed and memory: writing and reading a full story of 15 missions × 20
-// conversations × 30 lines of 80 characters, and the peak memory a read takes.
+// conversations × 30 lines of 80 characters, each alone and as a round trip (MB/s of file), and
+// the peak memory a read takes.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -94,10 +95,26 @@ void BM_ReadStory(benchmark::State& state) {
   state.counters["peak_per_file_byte"] = static_cast<double>(peak) / static_cast<double>(bytes.size());
 }
 
+// A write and a read back of the same story: what a save and the next launch's load pay.
+void BM_StoryRoundTrip(benchmark::State& state) {
+  const StoryArray all = makeStory(static_cast<std::size_t>(state.range(0)));
+  std::size_t size = 0;
+  for (auto _ : state) {
+    auto bytes = writeStory(all);
+    size = bytes.value().size();
+    auto story = readStory(bytes.value());
+    if (!story.ok()) state.SkipWithError(story.error().message().c_str());
+    benchmark::DoNotOptimize(story);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+  state.counters["file_bytes"] = static_cast<double>(size);
+}
+
 // 80 characters a line is the story size asked for; 1 character a line is the worst case for
 // memory per file byte.
 BENCHMARK(BM_WriteStory)->Arg(80)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadStory)->Arg(80)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoryRoundTrip)->Arg(80)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
