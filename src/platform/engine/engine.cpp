@@ -263,10 +263,10 @@ void Engine::CollectSubtree(SceneNode* n, std::vector<Component*>& out) {
 SceneNode* Engine::Attach(std::unique_ptr<SceneNode> tree, SceneNode* parent) {
   SceneNode* raw = tree.get();
   if (parent) {
-    raw->parent_ = parent;
+    raw->LinkParent(parent);
     parent->children_.push_back(std::move(tree));
   } else {
-    raw->parent_ = nullptr;
+    raw->LinkParent(nullptr);
     roots_.push_back(std::move(tree));
   }
   std::vector<Component*> dummyOn, dummyOff;
@@ -283,7 +283,7 @@ void Engine::AttachRoots(std::vector<std::unique_ptr<SceneNode>> trees) {
   std::vector<SceneNode*> raws;
   for (auto& t : trees) {
     SceneNode* raw = t.get();
-    raw->parent_ = nullptr;
+    raw->LinkParent(nullptr);
     std::vector<Component*> a, b;
     raw->activeInHierarchy_ = !raw->activeSelf_;
     raw->RecomputeActive(true, a, b);
@@ -305,7 +305,7 @@ std::unique_ptr<SceneNode> Engine::TakeRoot(SceneNode* node) {
 }
 
 void Engine::PutRoot(std::unique_ptr<SceneNode> node) {
-  node->parent_ = nullptr;
+  node->LinkParent(nullptr);
   roots_.push_back(std::move(node));
 }
 

@@ -110,7 +110,7 @@ void SceneNode::SetParent(SceneNode* newParent, bool worldPositionStays) {
   } else {
     self = Engine::Current().TakeRoot(this);
   }
-  parent_ = newParent;
+  LinkParent(newParent);
   if (newParent) {
     newParent->children_.push_back(std::move(self));
   } else {
@@ -120,8 +120,8 @@ void SceneNode::SetParent(SceneNode* newParent, bool worldPositionStays) {
     SetPosition(worldPos);
     SetRotation(worldRot);
     glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.f);
-    localScale_ = glm::vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
-                            ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
+    SetLocalScale(glm::vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
+                            ps.z != 0 ? worldScale.z / ps.z : worldScale.z));
   }
   bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
   std::vector<Component*> toEnable, toDisable;
@@ -147,7 +147,7 @@ void SceneNode::SetParent(SceneNode* newParent, bool worldPositionStays) {
 SceneNode* SceneNode::CreateChild(const std::string& childName) {
   auto child = std::make_unique<SceneNode>(childName);
   SceneNode* raw = child.get();
-  raw->parent_ = this;
+  raw->LinkParent(this);
   raw->inScene_ = inScene_;
   raw->activeInHierarchy_ = activeInHierarchy_;
   children_.push_back(std::move(child));
@@ -234,7 +234,10 @@ glm::vec3 EulerFromQuat(const glm::quat& q) {
 }
 
 glm::vec3 SceneNode::localEulerAngles() const { return EulerFromQuat(localRotation_); }
-void SceneNode::SetLocalEulerAngles(const glm::vec3& d) { localRotation_ = QuatFromEuler(d); }
+void SceneNode::SetLocalEulerAngles(const glm::vec3& d) {
+  localRotation_ = QuatFromEuler(d);
+  PlacementChanged();
+}
 
 glm::mat4 SceneNode::LocalMatrix() const {
   glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition_);
@@ -242,28 +245,45 @@ glm::mat4 SceneNode::LocalMatrix() const {
   return glm::scale(m, localScale_);
 }
 
-glm::mat4 SceneNode::WorldMatrix() const {
-  return parent_ ? parent_->WorldMatrix() * LocalMatrix() : LocalMatrix();
+namespace {
+// Every marking takes a new stamp, so a stamp never comes back to a value a reader kept.
+std::uint64_t gPlacementStamps = 0;
+}  // namespace
+
+void SceneNode::MarkSubtree() {
+  placementDirty_ = true;
+  placementStamp_ = ++gPlacementStamps;
+  for (auto& ch : children_)
+    if (!ch->placementDirty_) ch->MarkSubtree();
 }
 
-glm::vec3 SceneNode::position() const {
-  return parent_ ? glm::vec3(parent_->WorldMatrix() * glm::vec4(localPosition_, 1.f)) : localPosition_;
+void SceneNode::RebuildWorld() const {
+  // The same products, in the same order, as reading each level up the chain afresh.
+  if (parent_) {
+    parent_->Settle();
+    worldMatrix_ = parent_->worldMatrix_ * LocalMatrix();
+    worldRotation_ = parent_->worldRotation_ * localRotation_;
+    lossyScale_ = parent_->lossyScale_ * localScale_;
+  } else {
+    worldMatrix_ = LocalMatrix();
+    worldRotation_ = localRotation_;
+    lossyScale_ = localScale_;
+  }
+  placementDirty_ = false;
 }
 
 void SceneNode::SetPosition(const glm::vec3& world) {
-  localPosition_ = parent_ ? glm::vec3(glm::inverse(parent_->WorldMatrix()) * glm::vec4(world, 1.f)) : world;
+  SetLocalPosition(parent_ ? glm::vec3(glm::inverse(parent_->WorldMatrix()) * glm::vec4(world, 1.f)) : world);
 }
-
-glm::quat SceneNode::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void SceneNode::SetRotation(const glm::quat& world) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+  PlacementChanged();
 }
 
 glm::vec3 SceneNode::eulerAngles() const { return EulerFromQuat(rotation()); }
 void SceneNode::SetEulerAngles(const glm::vec3& d) { SetRotation(QuatFromEuler(d)); }
 
-glm::vec3 SceneNode::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 glm::vec3 SceneNode::TransformPoint(const glm::vec3& p) const { return glm::vec3(WorldMatrix() * glm::vec4(p, 1.f)); }
 glm::vec3 SceneNode::InverseTransformPoint(const glm::vec3& p) const {
@@ -295,7 +315,7 @@ void SceneNode::Translate(const glm::vec3& delta, bool worldSpace) {
 void SceneNode::Rotate(const glm::vec3& e, bool worldSpace) {
   glm::quat q = QuatFromEuler(e);
   if (worldSpace) SetRotation(q * rotation());
-  else localRotation_ = glm::normalize(localRotation_ * q);
+  else SetLocalRotation(localRotation_ * q);
 }
 
 }  // namespace campus

@@ -1,6 +1,7 @@
 #pragma once
 // Scene nodes: the tree of named, tagged, layered objects with a placement and components.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -89,22 +90,52 @@ class SceneNode final : public Object {
   glm::vec3 localPosition() const { return localPosition_; }
   glm::quat localRotation() const { return localRotation_; }
   glm::vec3 localScale() const { return localScale_; }
-  void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
-  void SetLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
-  void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+  void SetLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    PlacementChanged();
+  }
+  void SetLocalRotation(const glm::quat& q) {
+    localRotation_ = glm::normalize(q);
+    PlacementChanged();
+  }
+  void SetLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    PlacementChanged();
+  }
   glm::vec3 localEulerAngles() const;
   void SetLocalEulerAngles(const glm::vec3& degrees);
 
-  glm::vec3 position() const;
+  // World placement reads come from a cache kept per node: a change of a node's own placement or
+  // of its parent marks the node and its subtree, and the next read rebuilds the chain above it.
+  glm::vec3 position() const {
+    return parent_ ? glm::vec3(parent_->WorldMatrix() * glm::vec4(localPosition_, 1.f)) : localPosition_;
+  }
   void SetPosition(const glm::vec3& world);
-  glm::quat rotation() const;
+  glm::quat rotation() const {
+    Settle();
+    return worldRotation_;
+  }
   void SetRotation(const glm::quat& world);
   glm::vec3 eulerAngles() const;
   void SetEulerAngles(const glm::vec3& degrees);
-  glm::vec3 lossyScale() const;
+  glm::vec3 lossyScale() const {
+    Settle();
+    return lossyScale_;
+  }
 
   glm::mat4 LocalMatrix() const;
-  glm::mat4 WorldMatrix() const;
+  glm::mat4 WorldMatrix() const {
+    Settle();
+    return worldMatrix_;
+  }
+  /// Changes whenever the node's world placement (or scale) may have changed, through its own
+  /// placement, an ancestor's or a new parent; a reader that keeps the value and calls Settle()
+  /// when it reads the placement knows a node whose stamp is unchanged has not moved.
+  std::uint64_t placementStamp() const { return placementStamp_; }
+  /// Brings the cached world placement up to date (done by every world read).
+  void Settle() const {
+    if (placementDirty_) RebuildWorld();
+  }
   glm::vec3 TransformPoint(const glm::vec3& p) const;
   glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
   glm::vec3 TransformDirection(const glm::vec3& d) const;
@@ -123,6 +154,19 @@ class SceneNode final : public Object {
   friend class Component;
   void RecomputeActive(bool parentActive, std::vector<Component*>& toEnable, std::vector<Component*>& toDisable);
   void MarkInScene(bool inScene);
+  /// Links the node under `parent` (nullptr: no parent) without lifecycle; its placement is
+  /// re-read from there.
+  void LinkParent(SceneNode* parent) {
+    parent_ = parent;
+    PlacementChanged();
+  }
+  /// Marks this node and its subtree: their world placement is to be rebuilt. A marked node's
+  /// subtree is marked already, so the walk stops there.
+  void PlacementChanged() {
+    if (!placementDirty_) MarkSubtree();
+  }
+  void MarkSubtree();
+  void RebuildWorld() const;
 
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
@@ -135,6 +179,12 @@ class SceneNode final : public Object {
   glm::vec3 localPosition_{0.f};
   glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
   glm::vec3 localScale_{1.f};
+  // The world placement as of the last read; valid unless placementDirty_.
+  mutable bool placementDirty_ = true;
+  mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+  mutable glm::vec3 lossyScale_{1.f};
+  mutable glm::mat4 worldMatrix_{1.f};
+  std::uint64_t placementStamp_ = 0;
 };
 
 /// Switches a node on or off when there is one: an unset or destroyed reference does nothing.

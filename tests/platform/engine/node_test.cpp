@@ -1,6 +1,8 @@
 // Scene nodes: hierarchy, lookups, placement math.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <glm/gtc/epsilon.hpp>
 
 #include "platform/engine/engine.h"
@@ -74,6 +76,74 @@ TEST(NodeTest, ReparentKeepsWorldPlacementOrLocal) {
   m->SetParent(nullptr);
   EXPECT_EQ(e.FindNode("/M"), m);
   ExpectNear(m->position(), {6, 1, 1});
+}
+
+// The world placement computed afresh from the local placements up the chain.
+glm::mat4 FreshWorld(const SceneNode& n) {
+  return n.parent() ? FreshWorld(*n.parent()) * n.LocalMatrix() : n.LocalMatrix();
+}
+glm::quat FreshRotation(const SceneNode& n) {
+  return n.parent() ? FreshRotation(*n.parent()) * n.localRotation() : n.localRotation();
+}
+
+void ExpectWorldIsFresh(const SceneNode& n) {
+  EXPECT_EQ(n.WorldMatrix(), FreshWorld(n));
+  EXPECT_EQ(n.rotation(), FreshRotation(n));
+  EXPECT_EQ(n.position(), n.parent() ? glm::vec3(FreshWorld(*n.parent()) * glm::vec4(n.localPosition(), 1.f))
+                                     : n.localPosition());
+}
+
+TEST(NodeTest, CachedWorldPlacementFollowsEveryChangeAboveAndMarksOnlyTheSubtree) {
+  Engine e;
+  SceneNode* root = e.CreateNode("Root");
+  SceneNode* mid = root->CreateChild("Mid");
+  SceneNode* leaf = mid->CreateChild("Leaf");
+  SceneNode* other = e.CreateNode("Other")->CreateChild("Beside");
+  leaf->SetLocalPosition({0, 0, 1});
+  mid->SetLocalPosition({1, 2, 3});
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool leafMoves;
+  } cases[] = {
+      {"root position", [&] { root->SetPosition({10, 0, 0}); }, true},
+      {"root rotation", [&] { root->SetEulerAngles({0, 90, 0}); }, true},
+      {"root scale", [&] { root->SetLocalScale({2, 3, 2}); }, true},
+      {"mid local rotation", [&] { mid->Rotate({10, 0, 0}); }, true},
+      {"mid translate", [&] { mid->Translate({0, 1, 0}, true); }, true},
+      {"mid look at", [&] { mid->LookAt({5, 5, 5}); }, true},
+      {"leaf position", [&] { leaf->SetPosition({4, 4, 4}); }, true},
+      {"a node elsewhere", [&] { other->SetLocalPosition({7, 7, 7}); }, false},
+      {"leaf moved under the other tree", [&] { leaf->SetParent(other, false); }, true},
+      {"leaf back, world placement kept", [&] { leaf->SetParent(mid, true); }, true},
+      {"the root it left", [&] { other->parent()->SetLocalPosition({0, 9, 0}); }, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectWorldIsFresh(*leaf);  // read (and cache) before the change
+    const std::uint64_t before = leaf->placementStamp();
+    const glm::vec3 was = leaf->position();
+    c.change();
+    EXPECT_EQ(leaf->placementStamp() != before, c.leafMoves);
+    if (!c.leafMoves) {
+      EXPECT_EQ(leaf->position(), was);
+    }
+    ExpectWorldIsFresh(*leaf);
+    ExpectWorldIsFresh(*mid);
+    ExpectWorldIsFresh(*other);
+  }
+  // Two changes with no read between still move the stamp of a node read before them.
+  leaf->Settle();
+  const std::uint64_t settled = leaf->placementStamp();
+  mid->SetLocalPosition({0, 0, 0});
+  const std::uint64_t once = leaf->placementStamp();
+  root->SetLocalPosition({0, 0, 0});
+  EXPECT_NE(once, settled);
+  ExpectWorldIsFresh(*leaf);
+  // A copy of the subtree is placed where it is put, not where the original was cached.
+  SceneNode* copy = e.Instantiate(*mid, {1, 1, 1}, glm::quat(1, 0, 0, 0), other);
+  ExpectWorldIsFresh(*copy->GetChild(0));
+  ExpectNear(copy->position(), {1, 1, 1});
 }
 
 TEST(NodeTest, LookAtPointsForwardAtTheTarget) {
