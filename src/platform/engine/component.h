@@ -2,6 +2,7 @@
 // Components: the behaviours attached to scene nodes, receiving the engine's lifecycle events.
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/engine/node.h"
@@ -82,6 +83,8 @@ class Component : public Object {
   bool enabledDelivered_ = false;  // Enabled sent and not yet matched by Disabled
   bool destroyPending_ = false;
   std::int32_t listIndex_ = -1;  // slot in the engine's running list
+  // Taken from one counter as components are added, so it grows along every node's list.
+  std::uint64_t serial_ = 0;
 };
 
 /// Engine-level base of 3D colliders, so trigger events can name "the other collider".
@@ -110,10 +113,52 @@ T* SceneNode::AddComponent(A&&... args) {
   return static_cast<T*>(AddComponent(std::unique_ptr<Component>(new T(std::forward<A>(args)...))));
 }
 
+namespace detail {
+/// Whether T declares its own reflected type (so "is a T" can be asked of the engine's type
+/// information) and is a component, reached from Component by a plain static_cast.
+template <class T>
+concept OwnComponentType = std::is_base_of_v<Component, T> && requires { typename T::Self; } &&
+                           std::is_same_v<typename T::Self, std::remove_cv_t<T>>;
+
+/// The component as a T, or nullptr. Types with their own reflected type are checked through it
+/// (a walk up the base chain); others, such as interfaces a component implements, fall back to
+/// the language's check.
+template <class T>
+T* ComponentAs(Component* c) {
+  if constexpr (OwnComponentType<T>) {
+    return c->GetType().IsA(T::StaticType()) ? static_cast<T*>(c) : nullptr;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
+}
+}  // namespace detail
+
+template <class F>
+void SceneNode::ForEachComponent(F&& f) {
+  if (components_.empty()) return;
+  const Ref<SceneNode> self(this);
+  const std::uint64_t last = components_.back()->serial_;  // the newest of those present now
+  std::uint64_t version = componentsVersion_, done = 0;
+  for (std::size_t i = 0;;) {
+    if (version != componentsVersion_) {
+      // The list changed: go on after the last one called (the list stays in serial order).
+      version = componentsVersion_;
+      i = 0;
+      while (i < components_.size() && components_[i]->serial_ <= done) ++i;
+    }
+    if (i >= components_.size()) return;
+    Component& c = *components_[i++];
+    if (c.serial_ > last) return;
+    done = c.serial_;
+    f(c);
+    if (!self.Get()) return;
+  }
+}
+
 template <class T>
 T* SceneNode::GetComponent() const {
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if (auto* t = detail::ComponentAs<T>(c.get())) return t;
   return nullptr;
 }
 
@@ -121,7 +166,7 @@ template <class T>
 std::vector<T*> SceneNode::GetComponents() const {
   std::vector<T*> out;
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
   return out;
 }
 

@@ -429,7 +429,10 @@ void Engine::DestroyComponentNow(Component* c) {
   if (!(c = ref.Get())) return;
   auto& v = c->node_->components_;
   auto it = std::find_if(v.begin(), v.end(), [&](auto& q) { return q.get() == c; });
-  if (it != v.end()) v.erase(it);
+  if (it != v.end()) {
+    v.erase(it);
+    c->node_->componentsVersion_ = ++SceneNode::componentChanges_;
+  }
 }
 
 void Engine::FlushDestroys() {
@@ -612,13 +615,10 @@ void DeliverTriggerPair(C& a, C& b, Call call) {
   Ref<C> ra(&a), rb(&b);
   auto deliver = [&](SceneNode* n, const Ref<C>& other) {
     if (!n || !n->activeInHierarchy()) return;
-    ScratchVectors<Ref<Component>>::Lease snapshot(ComponentScratch());
-    for (auto& c : n->components()) snapshot->emplace_back(c.get());
-    for (auto& r : *snapshot) {
-      Component* c = r.Get();
+    n->ForEachComponent([&](Component& c) {
       C* o = other.Get();
-      if (c && o && c->created()) call(*c, *o);
-    }
+      if (o && c.created()) call(c, *o);
+    });
   };
   deliver(a.node(), rb);
   if (C* bb = rb.Get()) deliver(bb->node(), ra);
@@ -646,15 +646,12 @@ void Engine::DispatchTrigger2D(TriggerPhase phase, Collider2D& a, Collider2D& b)
 void Engine::SendNamedMessage(SceneNode& node, const std::string& op, const Arg& arg, bool requireReceiver) {
   int received = 0;
   if (node.activeInHierarchy()) {
-    ScratchVectors<Ref<Component>>::Lease snapshot(ComponentScratch());
-    for (auto& c : node.components()) snapshot->emplace_back(c.get());
-    for (auto& r : *snapshot) {
-      Component* c = r.Get();
-      if (!c || !c->GetType().FindOp(op)) continue;
+    node.ForEachComponent([&](Component& c) {
+      if (!c.GetType().FindOp(op)) return;
       ++received;
       std::string reason;
-      if (!InvokeOp(c, op, arg, reason)) Log::Error("SendMessage " + op + ": " + reason);
-    }
+      if (!InvokeOp(&c, op, arg, reason)) Log::Error("SendMessage " + op + ": " + reason);
+    });
   }
   if (received == 0 && requireReceiver) Log::Error("SendMessage " + op + " has no receiver!");
 }

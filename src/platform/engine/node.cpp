@@ -200,7 +200,9 @@ Component* SceneNode::AddComponent(const TypeInfo& type) {
 Component* SceneNode::AddComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->node_ = this;
+  raw->serial_ = ++componentChanges_;
   components_.push_back(std::move(c));
+  componentsVersion_ = raw->serial_;
   if (inScene_ && Engine::HasCurrent()) Engine::Current().OnComponentAdded(*raw);
   return raw;
 }

@@ -68,6 +68,15 @@ class SceneNode final : public Object {
 
   // --- components
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  /// Changes whenever a component is added to the node or removed from it, so a list derived
+  /// from components() can be kept until it does.
+  std::uint64_t componentsVersion() const { return componentsVersion_; }
+  /// Calls `f(Component&)` on each component the node has now, in order, skipping those removed
+  /// on the way and not reaching those added on the way; stops if the node itself goes. Unlike
+  /// a loop over components(), `f` may add and remove components; unlike a copy of the list, it
+  /// costs nothing but the calls.
+  template <class F>
+  void ForEachComponent(F&& f);
   template <class T, class... A>
   T* AddComponent(A&&... args);
   Component* AddComponent(const TypeInfo& type);
@@ -176,6 +185,9 @@ class SceneNode final : public Object {
   SceneNode* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneNode>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  std::uint64_t componentsVersion_ = 0;
+  // One counter for component serials and list versions, so a version never repeats.
+  static inline std::uint64_t componentChanges_ = 0;
   glm::vec3 localPosition_{0.f};
   glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
   glm::vec3 localScale_{1.f};

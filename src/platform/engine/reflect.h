@@ -139,7 +139,11 @@ class TypeInfo {
 
   const FieldInfo* FindField(std::string_view n) const;
   const OpInfo* FindOp(std::string_view n) const;
-  bool IsA(const TypeInfo& other) const;
+  bool IsA(const TypeInfo& other) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+      if (t == &other) return true;
+    return false;
+  }
   /// Every field including inherited ones, base class fields first.
   std::vector<const FieldInfo*> AllFields() const;
   std::vector<const OpInfo*> AllOps() const;
@@ -822,6 +826,8 @@ template <class T>
 TypeInfo* BuildType(const char* name) {
   TypeBuilder<T> b(name);
   using Super = typename T::Super;
+  // Type checks go through `base` (IsA, then static_cast), so it must name the real base class.
+  static_assert(std::is_base_of_v<Super, T>, "CAMPUS_TYPE names a base the class does not derive from");
   if constexpr (!std::is_same_v<Super, Object>) b.Info().base = &Super::StaticType();
   if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> &&
                 std::is_default_constructible_v<T>) {

@@ -255,21 +255,24 @@ void AnimatorHandle::Advance(float dt) {
 
   // Inverse-kinematics pass: this frame's goals come only from the receivers.
   ik_.fill(IKState{});
-  if (!node() || !hasIKReceivers()) return;
-  ikScratch_.clear();
-  for (auto& c : node()->components()) ikScratch_.emplace_back(c.get());
-  for (std::size_t k = 0; k < ikScratch_.size(); ++k) {
-    Component* c = ikScratch_[k].Get();
+  if (!node()) return;
+  // The receivers are found once per change of the node's components; a pass started from
+  // inside a receiver keeps the list the outer pass is walking.
+  if (ikVersion_ != node()->componentsVersion() && !inIKPass_) {
+    ikVersion_ = node()->componentsVersion();
+    ikReceivers_.clear();
+    for (auto& c : node()->components())
+      if (auto* r = dynamic_cast<AnimatorIKReceiver*>(c.get())) ikReceivers_.push_back({Ref<Component>(c.get()), r});
+  }
+  if (ikReceivers_.empty()) return;
+  inIKPass_ = true;
+  for (std::size_t k = 0; k < ikReceivers_.size(); ++k) {
+    Component* c = ikReceivers_[k].component.Get();
     if (!c || !c->isActiveAndEnabled()) continue;
-    if (auto* r = dynamic_cast<AnimatorIKReceiver*>(c)) r->AnimatorIK(0);
+    ikReceivers_[k].receiver->AnimatorIK(0);
     if (!self) return;
   }
-}
-
-bool AnimatorHandle::hasIKReceivers() const {
-  for (auto& c : node()->components())
-    if (dynamic_cast<const AnimatorIKReceiver*>(c.get())) return true;
-  return false;
+  inIKPass_ = false;
 }
 
 void AnimatorHandle::FollowTransitions(int layer) {

@@ -172,12 +172,17 @@ class AnimatorHandle final : public Component {
   /// Calls the state's events that playback passed going from `from` to `to` (normalized
   /// times, loops counted in the whole part). False once this animator or its node is gone.
   bool FireEvents(const AnimatorController::State& s, float from, float to);
-  bool hasIKReceivers() const;
   float ClipLength(const AnimatorController::State& s) const;
   std::string Where() const;
 
   mutable std::uint64_t boundId_ = 0;
-  std::vector<Ref<Component>> ikScratch_;  // the node's components during the IK pass
+  struct IKReceiverSlot {
+    Ref<Component> component;
+    AnimatorIKReceiver* receiver;  // the same object, valid while `component` is
+  };
+  std::vector<IKReceiverSlot> ikReceivers_;  // the node's receivers, in component order
+  std::uint64_t ikVersion_ = ~std::uint64_t{0};  // the node's components version they were found at
+  bool inIKPass_ = false;
   mutable std::vector<std::pair<std::string, Param>> params_;
   mutable std::vector<LayerState> layers_;
   std::array<IKState, 4> ik_{};

@@ -146,6 +146,92 @@ TEST(NodeTest, CachedWorldPlacementFollowsEveryChangeAboveAndMarksOnlyTheSubtree
   ExpectNear(copy->position(), {1, 1, 1});
 }
 
+// Component lookups by type: through the engine's type information for reflected types, with
+// the language's check for types that only inherit one (or are interfaces).
+struct Shouter {
+  virtual ~Shouter() = default;
+  virtual int Loudness() const = 0;
+};
+class LookupBase : public Component {
+  CAMPUS_TYPE(LookupBase, Component)
+};
+class LookupDerived : public LookupBase, public Shouter {
+  CAMPUS_TYPE(LookupDerived, LookupBase)
+
+ public:
+  int Loudness() const override { return 3; }
+};
+class LookupUnreflected : public LookupDerived {};
+class LookupOther : public Component {
+  CAMPUS_TYPE(LookupOther, Component)
+};
+
+TEST(NodeTest, GetComponentFindsEveryTypeAComponentIs) {
+  Engine e;
+  SceneNode* n = e.CreateNode("N");
+  auto* other = n->AddComponent<LookupOther>();
+  auto* base = n->AddComponent<LookupBase>();
+  auto* derived = n->AddComponent<LookupDerived>();
+  auto* unreflected = n->AddComponent<LookupUnreflected>();
+  EXPECT_EQ(n->GetComponent<LookupOther>(), other);
+  EXPECT_EQ(n->GetComponent<LookupBase>(), base);
+  EXPECT_EQ(n->GetComponent<LookupDerived>(), derived);
+  EXPECT_EQ(n->GetComponent<LookupUnreflected>(), unreflected);
+  EXPECT_EQ(n->GetComponent<Component>(), other);
+  ASSERT_NE(n->GetComponent<Shouter>(), nullptr);
+  EXPECT_EQ(n->GetComponent<Shouter>(), static_cast<Shouter*>(derived));
+  EXPECT_EQ(n->GetComponent<Shouter>()->Loudness(), 3);
+  EXPECT_EQ(n->GetComponents<LookupBase>(), (std::vector<LookupBase*>{base, derived, unreflected}));
+  EXPECT_EQ(n->GetComponents<LookupDerived>(), (std::vector<LookupDerived*>{derived, unreflected}));
+  EXPECT_EQ(n->GetComponents<Shouter>().size(), 2u);
+  EXPECT_EQ(n->GetComponent<TextLabel>(), nullptr);
+  EXPECT_EQ(e.FindObjectsOfType<LookupDerived>().size(), 2u);
+}
+
+// A component at which the walk below changes the node's component list.
+class ListChanger : public Component {
+  CAMPUS_TYPE(ListChanger, Component)
+
+ public:
+  int label = 0;
+};
+
+TEST(NodeTest, ForEachComponentVisitsThoseThereAtTheStartThatAreStillThere) {
+  struct Case {
+    const char* what;
+    int changeAt;  // the label at which the list is changed
+    enum { AddOne, RemoveNext, RemoveSelfAndAdd, DestroyNode } change;
+    std::vector<int> visited;
+  } cases[] = {
+      {"an added one is not reached", 1, Case::AddOne, {0, 1, 2, 3}},
+      {"a removed one is skipped", 1, Case::RemoveNext, {0, 1, 3}},
+      {"the visited one removed, one added", 2, Case::RemoveSelfAndAdd, {0, 1, 2, 3}},
+      {"the node destroyed stops the walk", 1, Case::DestroyNode, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine e;
+    SceneNode* n = e.CreateNode("N");
+    for (int i = 0; i < 4; ++i) n->AddComponent<ListChanger>()->label = i;
+    std::vector<int> visited;
+    n->ForEachComponent([&](Component& comp) {
+      auto& changer = static_cast<ListChanger&>(comp);
+      visited.push_back(changer.label);
+      if (changer.label != c.changeAt) return;
+      switch (c.change) {
+        case Case::AddOne: n->AddComponent<ListChanger>()->label = 9; break;
+        case Case::RemoveNext: e.DestroyImmediate(n->components()[2].get()); break;
+        case Case::RemoveSelfAndAdd:
+          e.DestroyImmediate(&changer);
+          n->AddComponent<ListChanger>()->label = 9;
+          break;
+        case Case::DestroyNode: e.DestroyImmediate(n); break;
+      }
+    });
+    EXPECT_EQ(visited, c.visited);
+  }
+}
+
 TEST(NodeTest, LookAtPointsForwardAtTheTarget) {
   Engine e;
   SceneNode* n = e.CreateNode("N");
@@ -195,3 +281,8 @@ TEST(NodeTest, SiblingOrder) {
 }
 
 }  // namespace
+
+CAMPUS_DEFINE_TYPE_AS(LookupBase, NodeTestLookupBase) {}
+CAMPUS_DEFINE_TYPE_AS(LookupDerived, NodeTestLookupDerived) {}
+CAMPUS_DEFINE_TYPE_AS(LookupOther, NodeTestLookupOther) {}
+CAMPUS_DEFINE_TYPE_AS(ListChanger, NodeTestListChanger) {}

@@ -289,6 +289,25 @@ TEST_F(AnimatorTest, IKGoalsAreSetEachFrameByTheReceivers) {
   EXPECT_EQ(hand->passes, 2);
 }
 
+TEST_F(AnimatorTest, ReceiversAddedOrRemovedLaterAreFollowed) {
+  AnimatorHandle* a = Make();
+  e.Tick(1.f / 60);  // no receiver yet
+  auto* first = a->node()->AddComponent<HandReach>();
+  e.Tick(1.f / 60);
+  EXPECT_EQ(first->passes, 1);
+  auto* second = a->node()->AddComponent<HandReach>();
+  second->target = {4, 5, 6};
+  second->reach = true;
+  e.Tick(1.f / 60);
+  EXPECT_EQ(first->passes, 2);
+  EXPECT_EQ(second->passes, 1);
+  EXPECT_EQ(a->GetIKPosition(IKGoal::RightHand), glm::vec3(4, 5, 6));
+  e.DestroyImmediate(second);
+  e.Tick(1.f / 60);
+  EXPECT_EQ(first->passes, 3);
+  EXPECT_EQ(a->GetIKPositionWeight(IKGoal::RightHand), 0.f);
+}
+
 TEST_F(AnimatorTest, RoutineCanWaitForAStateToNearItsEnd) {
   AnimatorHandle* a = Make("Cutscene");
   SceneNode* host = e.CreateNode("Host");
