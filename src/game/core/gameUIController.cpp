@@ -82,19 +82,11 @@ using services::showBanner;
 using services::interstitial;
 using services::hideIcons;
 
-void showAll(const std::vector<Ref<SceneNode>>& nodes, bool active) {
-  for (const auto& n : nodes) campus::SetActive(n, active);
-}
 void setTimeScale(float s) { campus::engine().SetTimeScale(s); }
 
 // Service calls, each skipped while its service is absent.
 adsLink* ads() { return coreLink<adsLink>::Find(); }
-void showGamePlayIcons() {
-  if (auto* cross = coreLink<crossPromoLink>::Find()) {
-    cross->HideIcons();
-    cross->ShowIcons(crossPromoScreen::GamePlay);
-  }
-}
+void showGamePlayIcons() { services::showIcons(crossPromoScreen::GamePlay); }
 void playerDamageable(bool val) {
   if (auto* manager = coreLink<playerManagerLink>::Find()) manager->playerDamgToggle(val);
 }
@@ -131,7 +123,7 @@ void gameUIController::Frame() { campus::SetText(timeText, std::to_string(timeCo
 // ---------------------------------------------------------------------------------------------
 // Controls, panels and messages
 
-void gameUIController::showGameplayControls(bool visible) { showAll(GP_things, visible); }
+void gameUIController::showGameplayControls(bool visible) { campus::SetActive(GP_things, visible); }
 
 void gameUIController::hideControls() {
   showGameplayControls(false);
@@ -241,7 +233,7 @@ void gameUIController::resumeButton() {
   setTimeScale(1);
   playerDamageable(true);
   minimapSmall();
-  showAll(PauseMenu_things, false);
+  campus::SetActive(PauseMenu_things, false);
   showControls();
   hideShowPanels(noPanel);
   campus::SetActive(PausePanel, false);
@@ -259,7 +251,7 @@ void gameUIController::resumeButtonPausePanel() {
   campus::SetActive(pauseBtn, true);
   playerDamageable(true);
   minimapSmall();
-  showAll(PauseMenu_things, false);
+  campus::SetActive(PauseMenu_things, false);
   campus::SetActive(miniMap, true);
   showControls();
   hideShowPanels(noPanel);
@@ -272,7 +264,7 @@ void gameUIController::MapButton() {
   minimapFullScreen();
   hideShowPanels(orderPause + noPanel);  // matches no panel: hides them all
   hideControls();
-  showAll(PauseMenu_things, true);
+  campus::SetActive(PauseMenu_things, true);
   InvokeLater("timeScl0", mapSlowDownDelay);
   hideIcons();
   logEvent("Map_btn_click");

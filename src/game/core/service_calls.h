@@ -25,5 +25,12 @@ inline void interstitial(const std::string& placement) {
 inline void hideIcons() {
   if (crossPromoLink* cross = coreLink<crossPromoLink>::Find()) cross->HideIcons();
 }
+/// Hides the icons shown, then shows those of `screen`.
+inline void showIcons(crossPromoScreen screen) {
+  if (crossPromoLink* cross = coreLink<crossPromoLink>::Find()) {
+    cross->HideIcons();
+    cross->ShowIcons(screen);
+  }
+}
 
 }  // namespace services

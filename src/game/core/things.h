@@ -17,8 +17,5 @@ struct things {
   campus::SceneEvent eventThingsOFF;
 
   /// Sets every node of arrayThings active or inactive, in array order.
-  void SetAll(bool active) const {
-    for (const campus::Ref<campus::SceneNode>& r : arrayThings)
-      if (campus::SceneNode* n = r.Get()) n->SetActive(active);
-  }
+  void SetAll(bool active) const { campus::SetActive(arrayThings, active); }
 };

@@ -15,7 +15,7 @@ using campus::Ref;
 using campus::SceneNode;
 using campus::TextLabel;
 using economy::childAt;
-using economy::setActive;
+using campus::SetActive;
 
 namespace {
 
@@ -39,11 +39,11 @@ void colourLabel(const std::vector<Ref<TextLabel>>& labels, int index, Color col
 
 void hideHairStyles(const std::vector<Ref<SceneNode>>& holders) {
   for (const Ref<SceneNode>& holder : holders)
-    for (int i = 0; i < Cha_Customization_Script::hairStyles; ++i) setActive(childAt(holder.Get(), i), false);
+    for (int i = 0; i < Cha_Customization_Script::hairStyles; ++i) SetActive(childAt(holder.Get(), i), false);
 }
 
 void showHairStyle(const std::vector<Ref<SceneNode>>& holders, int style) {
-  for (const Ref<SceneNode>& holder : holders) setActive(childAt(holder.Get(), style), true);
+  for (const Ref<SceneNode>& holder : holders) SetActive(childAt(holder.Get(), style), true);
 }
 
 campus::KeyValueStore& store() { return campus::Store(); }
@@ -95,7 +95,7 @@ CAMPUS_DEFINE_TYPE(Cha_Customization_Script) {
 
 void Cha_Customization_Script::Enabled() {
   Cus_Script = Ref<Cha_Customization_Script>(this);
-  economy::setText(CashText, std::to_string(playerPrefz::getCash()));
+  campus::SetText(CashText, std::to_string(playerPrefz::getCash()));
   Default();
   ColorSet();
 }
@@ -143,12 +143,12 @@ void Cha_Customization_Script::HairSet(int hair) {
 
 void Cha_Customization_Script::PlayerSet(int player) {
   click();
-  for (const Ref<SceneNode>& model : Players) setActive(model, false);
+  SetActive(Players, false);
   for (const Ref<TextLabel>& label : Outfit_Text)
     if (TextLabel* l = label.Get()) l->color = white;
   // Label 0 is never highlighted.
   if (player != 0) colourLabel(Outfit_Text, player, Txt_Color);
-  if (const Ref<SceneNode>* model = economy::entryAt(Players, player)) setActive(*model, true);
+  if (const Ref<SceneNode>* model = economy::entryAt(Players, player)) SetActive(*model, true);
   CurPlayer = player;
   _PlayerStatus();
 }
@@ -175,7 +175,7 @@ void Cha_Customization_Script::buy(const char* prefix, const char* selectedKey, 
   const int s = store().GetInt(boughtKey, 0);
   if (s != 0 && s != 1) return;
   if (s == 0) {
-    setActive(DedText.Get() ? DedText->node() : nullptr, true);
+    SetActive(DedText.Get() ? DedText->node() : nullptr, true);
     if (playerPrefz::getCash() < price) {
       setLabel(DedText, "Not Enough", red);
       return;
@@ -198,7 +198,7 @@ void Cha_Customization_Script::CameraMove(campus::NodeTransform* pos) { _pos = R
 
 void Cha_Customization_Script::CashDeduction(int cash) {
   playerPrefz::deductCash(cash);
-  economy::setText(CashText, std::to_string(playerPrefz::getCash()));
+  campus::SetText(CashText, std::to_string(playerPrefz::getCash()));
 }
 
 // --- Gameplay_Cus_Player ---------------------------------------------------------------------
@@ -224,9 +224,9 @@ CAMPUS_DEFINE_TYPE(Gameplay_Cus_Player) {
   CAMPUS_OP(giveReward_ofVideo);
 }
 
-void Gameplay_Cus_Player::Created() { setActive(env, true); }
+void Gameplay_Cus_Player::Created() { SetActive(env, true); }
 
-void Gameplay_Cus_Player::Started() { setActive(env, true); }
+void Gameplay_Cus_Player::Started() { SetActive(env, true); }
 
 void Gameplay_Cus_Player::ActiveCutome() {
   Custom_Hair_Active(store().GetInt(progressKeys::hairSelected, 0));
@@ -240,12 +240,12 @@ void Gameplay_Cus_Player::Custom_Hair_Active(int index) {
 }
 
 void Gameplay_Cus_Player::Custom_Player_Active(int index) {
-  for (const Ref<SceneNode>& character : _Players) setActive(character, false);
-  setActive(AllCharacters, true);
+  SetActive(_Players, false);
+  SetActive(AllCharacters, true);
   const Ref<SceneNode>* chosen = economy::entryAt(_Players, index);
   SceneNode* character = chosen ? chosen->Get() : nullptr;
-  setActive(character, true);
-  setActive(DeadController, true);
+  SetActive(character, true);
+  SetActive(DeadController, true);
   if (!character) return;
   if (campus::CompassTarget* compass = Compass.Get()) compass->SetTarget(character);
   if (campus::MapTarget* map = Map.Get()) map->SetTarget(character);
@@ -265,7 +265,7 @@ void Gameplay_Cus_Player::watchVideo() {
 
 void Gameplay_Cus_Player::giveReward_ofVideo() {
   playerPrefz::addCash(videoReward);
-  economy::setText(CashTxt, std::to_string(playerPrefz::getCash()));
+  campus::SetText(CashTxt, std::to_string(playerPrefz::getCash()));
 }
 
 // --- FaceItems -------------------------------------------------------------------------------
@@ -273,10 +273,10 @@ void Gameplay_Cus_Player::giveReward_ofVideo() {
 CAMPUS_DEFINE_TYPE(FaceItems) { CAMPUS_FIELD(ItemsArray); }
 
 void FaceItems::Started() {
-  for (const Ref<SceneNode>& item : ItemsArray) setActive(item, false);
+  SetActive(ItemsArray, false);
   for (int k = 0; k < static_cast<int>(ItemsArray.size()); ++k)
     if (playerPrefz::itemIsUnlocked(k + 1) && playerPrefz::getThisItem(k + 1) > 0)
-      setActive(ItemsArray[static_cast<std::size_t>(k)], true);
+      SetActive(ItemsArray[static_cast<std::size_t>(k)], true);
 }
 
 // --- colorPickerPrefs ------------------------------------------------------------------------

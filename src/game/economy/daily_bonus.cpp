@@ -12,7 +12,7 @@
 using campus::Ref;
 using campus::SceneNode;
 using economy::childAt;
-using economy::setActive;
+using campus::SetActive;
 
 namespace {
 constexpr std::uint64_t localBit = std::uint64_t{1} << 63;
@@ -73,7 +73,7 @@ void dailyBonus_UI::p_selectThis(int num, bool canBe) {
   if (!boxes) return;
   for (int i = 0; i < boxes->childCount(); ++i) {
     SceneNode* mark = childAt(boxes->GetChild(i), tickChild);
-    setActive(mark, i <= today);
+    SetActive(mark, i <= today);
     if (campus::ImageWidget* image = tickOf(i); image && i <= today) image->sprite = i < today ? tick : tickLess;
   }
 }
@@ -84,12 +84,12 @@ void dailyBonus_UI::functionSelectMainBox(int n) {
     const bool boxes = parent == boxesRects.Get();
     for (int i = 0; i < parent->childCount(); ++i) {
       SceneNode* target = boxes ? childAt(parent->GetChild(i), highlightChild) : parent->GetChild(i);
-      setActive(target, i == n);
+      SetActive(target, i == n);
     }
   }
   if (const DetailList* detail = economy::entryAt(dlArray, n)) {
-    economy::setText(iconName, detail->title);
-    economy::setText(iconDetail, detail->desc);
+    campus::SetText(iconName, detail->title);
+    campus::SetText(iconDetail, detail->desc);
   }
   if (n != mainInt) return;
   giveRelevantAward(n);
@@ -143,9 +143,8 @@ void dailyBonus_main::CheckDate() {
       campus::Log::Warning("dailyBonus_main: \"" + std::string(key) + "\" holds \"" + text +
                            "\", not a stored moment; it is written anew");
     }
-  } else if (crossPromoLink* promo = coreLink<crossPromoLink>::Find()) {
-    promo->HideIcons();
-    promo->ShowIcons(crossPromoScreen::MainMenu);
+  } else {
+    services::showIcons(crossPromoScreen::MainMenu);
   }
   canBeRewarded = true;
   store.SetString(key, dailyMoment::encode(currentDate, offset));
@@ -159,5 +158,5 @@ void dailyBonus_main::openDailyScreen() {
     panel->SetActive(true);
     if (auto* ui = panel->GetComponent<dailyBonus_UI>()) ui->p_selectThis(playerPrefz::getDailyInt(), canBeRewarded);
   }
-  if (crossPromoLink* promo = coreLink<crossPromoLink>::Find()) promo->HideIcons();
+  services::hideIcons();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers shared by the economy's screens: analytics events (skipped while no analytics
-// manager is linked), the names of the numbered shop events, and node and label switches that
-// tolerate absent references.
+// manager is linked), the names of the numbered shop events, and lookups and an image fill that
+// tolerate absent references (the engine's SetActive and SetText do the same for nodes and labels).
 
 #include <cstdlib>
 #include <string>
@@ -20,10 +20,7 @@ inline std::string numberedEvent(const char* prefix, long long n, const char* su
   return std::string(prefix) + std::to_string(std::llabs(n)) + suffix;
 }
 
-// The engine's null-safe helpers, under the names the economy's code uses.
-inline void setActive(const campus::Ref<campus::SceneNode>& node, bool active) { campus::SetActive(node, active); }
-inline void setActive(campus::SceneNode* node, bool active) { campus::SetActive(node, active); }
-inline void setText(const campus::Ref<campus::TextLabel>& label, const std::string& text) { campus::SetText(label, text); }
+/// Sets an image's fill, when the image is there.
 inline void setFill(const campus::Ref<campus::ImageWidget>& image, float fill) {
   if (campus::ImageWidget* i = image.Get()) i->fillAmount = fill;
 }

@@ -15,7 +15,7 @@ using campus::SceneNode;
 using campus::SpriteAsset;
 using campus::TextLabel;
 using economy::childAt;
-using economy::setActive;
+using campus::SetActive;
 
 CAMPUS_DEFINE_RECORD(weaponDescs) {
   CAMPUS_FIELD(itemName);
@@ -95,7 +95,7 @@ void brindle_Inventory::function_category(int n) {
     const bool selected = i == n;
     const auto* sprite = economy::entryAt(selected ? categories_sel : categories_unsel, i);
     if (ImageWidget* tab = categories[static_cast<std::size_t>(i)].Get(); tab && sprite) tab->sprite = *sprite;
-    if (const auto* section = economy::entryAt(categories_sections_go, i)) setActive(*section, selected);
+    if (const auto* section = economy::entryAt(categories_sections_go, i)) SetActive(*section, selected);
   }
   if (n == 1) function_itemBoxes(currentItemIndex);
   else if (n == 0) function_weaponBoxes(currentWeaponIndex);
@@ -139,16 +139,16 @@ void brindle_Inventory::refreshDetails() {
   if (CategoryState == 0) {
     const weaponDescs* d = economy::entryAt(weaponDetails, currentWeaponIndex);
     if (!d) return;
-    economy::setText(UI_Things.WeaponName, d->itemName);
-    economy::setText(UI_Things.WeaponDetail, d->desc);
+    campus::SetText(UI_Things.WeaponName, d->itemName);
+    campus::SetText(UI_Things.WeaponDetail, d->desc);
     economy::setFill(UI_Things.opt1, d->opt1 / 10.f);
     economy::setFill(UI_Things.opt2, d->opt2 / 10.f);
     economy::setFill(UI_Things.opt3, d->opt3 / 10.f);
   } else if (CategoryState == 1) {
     const itemDescs* d = economy::entryAt(itemDetails, currentItemIndex);
     if (!d) return;
-    economy::setText(UI_Things.ItemName, d->itemName);
-    economy::setText(UI_Things.ItemDetail, d->desc);
+    campus::SetText(UI_Things.ItemName, d->itemName);
+    campus::SetText(UI_Things.ItemDetail, d->desc);
   }
 }
 
@@ -168,9 +168,9 @@ void brindle_Inventory::refreshButtons() {
   } else {
     return;
   }
-  setActive(buttonBuy, !owned);
-  setActive(buttonEquipped, owned && inUse);
-  setActive(buttonEquip, owned && !inUse);
+  SetActive(buttonBuy, !owned);
+  SetActive(buttonEquipped, owned && inUse);
+  SetActive(buttonEquip, owned && !inUse);
 }
 
 void brindle_Inventory::refreshBoxes() {
@@ -181,12 +181,12 @@ void brindle_Inventory::refreshBoxes() {
       SceneNode* box = boxes->GetChild(k);
       if (playerPrefz::weaponIsUnlocked(k + 1)) {
         paint(box, BUI.brightBox);
-        setActive(childAt(box, lockChild), false);
-        setActive(childAt(box, equippedChild), playerPrefz::getWeapon() == k + 1);
+        SetActive(childAt(box, lockChild), false);
+        SetActive(childAt(box, equippedChild), playerPrefz::getWeapon() == k + 1);
       } else {
         // The equipped mark of a locked box is left as it was.
         paint(box, BUI.dullBox);
-        setActive(childAt(box, lockChild), true);
+        SetActive(childAt(box, lockChild), true);
       }
     }
   } else if (CategoryState == 1) {
@@ -201,11 +201,11 @@ void brindle_Inventory::refreshBoxes() {
           if (TextLabel* label = count->GetComponent<TextLabel>()) label->SetText("x" + std::to_string(value));
       } else if (playerPrefz::itemIsUnlocked(j + 1)) {
         paint(box, BUI.brightBox);
-        setActive(childAt(box, lockChild), false);
-        setActive(childAt(box, equippedChild), value > 0);
+        SetActive(childAt(box, lockChild), false);
+        SetActive(childAt(box, equippedChild), value > 0);
       } else {
         paint(box, BUI.dullBox);
-        setActive(childAt(box, lockChild), true);
+        SetActive(childAt(box, lockChild), true);
       }
     }
   }
@@ -284,7 +284,7 @@ void playerInventoryThings::drinksRefresh() {
 
 void playerInventoryThings::punchActivator(bool bVal) {
   for (const auto* gloves : {&pGLove1, &pGLove2})
-    for (const Ref<SceneNode>& glove : *gloves) setActive(glove, bVal);
+    SetActive(*gloves, bVal);
 }
 
 void playerInventoryThings::drinkIt(int i) {

@@ -47,11 +47,11 @@ void characterProfileUI::Refresh() {
   const int stats[] = {characterProfile::get_strength(), characterProfile::get_stamina(), characterProfile::get_charm()};
   const long long sum = static_cast<long long>(stats[0]) + stats[1] + stats[2];
   economy::setFill(levBar, fill(static_cast<float>(sum), barLevelCollective));
-  economy::setText(lev, "Lv." + std::to_string(level(sum)));
+  campus::SetText(lev, "Lv." + std::to_string(level(sum)));
   for (int i = 0; i < 3; ++i) {
     if (const Ref<campus::ImageWidget>* bar = economy::entryAt(detBars, i))
       economy::setFill(*bar, fill(static_cast<float>(stats[i]), barLevel));
     if (const Ref<campus::TextLabel>* number = economy::entryAt(detNums, i))
-      economy::setText(*number, std::to_string(stats[i]));
+      campus::SetText(*number, std::to_string(stats[i]));
   }
 }

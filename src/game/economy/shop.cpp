@@ -10,8 +10,8 @@
 
 using campus::Ref;
 using campus::SceneNode;
-using economy::setActive;
-using economy::setText;
+using campus::SetActive;
+using campus::SetText;
 
 namespace {
 
@@ -58,17 +58,17 @@ void shop_script_gen::buyButtonFunc_(int cash, int category, int itemNumber) {
   currentZ_cash = cash;
   currentZ_ItemCategory = category;
   currentZ_Item = itemNumber;
-  setActive(buyPanel, true);
-  setText(buyMSG, shopTexts::question(cash));
+  SetActive(buyPanel, true);
+  SetText(buyMSG, shopTexts::question(cash));
 }
 
 void shop_script_gen::buyButtonYes() {
   if (!playerPrefz::deductCash(currentZ_cash)) {
     // The panel stays open with the refusal until "no".
-    setText(buyMSG, shopTexts::insufficient);
+    SetText(buyMSG, shopTexts::insufficient);
     return;
   }
-  setActive(buyPanel, false);
+  SetActive(buyPanel, false);
   if (currentZ_ItemCategory == 0) {
     playerPrefz::unlockThisWeapon(currentZ_Item);
     economy::logEvent(economy::numberedEvent("weapon_", currentZ_Item, "_purchased"));
@@ -82,10 +82,10 @@ void shop_script_gen::buyButtonYes() {
   refreshCash();
 }
 
-void shop_script_gen::buyButtonNo() { setActive(buyPanel, false); }
+void shop_script_gen::buyButtonNo() { SetActive(buyPanel, false); }
 
 void shop_script_gen::refreshCash() {
-  setText(myCash, std::to_string(playerPrefz::getCash()));
+  SetText(myCash, std::to_string(playerPrefz::getCash()));
   campus::Log::Info("refreshed");
 }
 
@@ -148,20 +148,20 @@ void shop_script::visi(int x) {
   if (SceneNode* list = listWeapons.Get())
     for (int i = 0; i < list->childCount(); ++i) list->GetChild(i)->SetActive(i == x);
   if (const weaponS* info = economy::entryAt(weaponInfo, x)) changeWInfo(*info);
-  setText(buyText, "");
+  SetText(buyText, "");
   if (playerPrefz::getCurrentSword() == x) {
-    setActive(selected, true);
-    setActive(selectButton, false);
-    setActive(buyButton, false);
+    SetActive(selected, true);
+    SetActive(selectButton, false);
+    SetActive(buyButton, false);
   } else if (playerPrefz::gunIsUnlocked(x)) {
-    setActive(selected, false);
-    setActive(selectButton, true);
-    setActive(buyButton, false);
+    SetActive(selected, false);
+    SetActive(selectButton, true);
+    SetActive(buyButton, false);
   } else {
-    setActive(selected, false);
-    setActive(selectButton, false);
-    setActive(buyButton, true);
-    setText(buyText, std::to_string(price(currentItem)) + "$");
+    SetActive(selected, false);
+    SetActive(selectButton, false);
+    SetActive(buyButton, true);
+    SetText(buyText, std::to_string(price(currentItem)) + "$");
   }
 }
 
@@ -182,23 +182,23 @@ void shop_script::right() {
 }
 
 void shop_script::buyButtonFunc() {
-  setActive(buyPanel, true);
-  setText(buyMSG, shopTexts::question(price(currentItem)));
+  SetActive(buyPanel, true);
+  SetText(buyMSG, shopTexts::question(price(currentItem)));
 }
 
 void shop_script::buyButtonYes() {
   if (!playerPrefz::deductCash(price(currentItem))) {
-    setText(buyMSG, shopTexts::insufficient);
+    SetText(buyMSG, shopTexts::insufficient);
     return;
   }
   playerPrefz::unlockThisGun(currentItem);
-  setActive(buyPanel, false);
+  SetActive(buyPanel, false);
   SELECT_THIS();
   visi(currentItem);
   refreshCash();
 }
 
-void shop_script::buyButtonNo() { setActive(buyPanel, false); }
+void shop_script::buyButtonNo() { SetActive(buyPanel, false); }
 
 void shop_script::SELECT_THIS() {
   playerPrefz::setCurrentSword(currentItem);
@@ -215,10 +215,10 @@ void shop_script::changeWInfo(weaponS cur) {
   economy::setFill(imgStamina, static_cast<float>(cur.staminaCost) * 0.2f);
 }
 
-void shop_script::refreshCash() { setText(myCash, std::to_string(playerPrefz::getCash()) + "$"); }
+void shop_script::refreshCash() { SetText(myCash, std::to_string(playerPrefz::getCash()) + "$"); }
 
 void shop_script::backButton() {
-  for (const Ref<SceneNode>& screen : listShop) setActive(screen, false);
+  SetActive(listShop, false);
 }
 
 void shop_script::giveReward() {
@@ -238,9 +238,9 @@ CAMPUS_DEFINE_TYPE(shopCounter) {
 }
 
 void shopCounter::TriggerEntered(campus::Collider& other) {
-  if (other.node() && other.node()->CompareTag(playerTag)) setActive(offer, true);
+  if (other.node() && other.node()->CompareTag(playerTag)) SetActive(offer, true);
 }
 
 void shopCounter::TriggerExited(campus::Collider& other) {
-  if (other.node() && other.node()->CompareTag(playerTag)) setActive(offer, false);
+  if (other.node() && other.node()->CompareTag(playerTag)) SetActive(offer, false);
 }

@@ -21,14 +21,7 @@ using services::interstitial;
 using services::hideIcons;
 
 adsLink* ads() { return coreLink<adsLink>::Find(); }
-crossPromoLink* crossPromo() { return coreLink<crossPromoLink>::Find(); }
-
-void showMenuIcons() {
-  if (crossPromoLink* cross = crossPromo()) {
-    cross->HideIcons();
-    cross->ShowIcons(crossPromoScreen::MainMenu);
-  }
-}
+void showMenuIcons() { services::showIcons(crossPromoScreen::MainMenu); }
 const char* boolText(bool b) { return b ? "True" : "False"; }
 bool onAndroid() { return campus::engine().device.platform == campus::RuntimePlatform::Android; }
 

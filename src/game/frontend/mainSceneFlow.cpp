@@ -5,6 +5,7 @@
 #include "game/core/gameUIController.h"
 #include "game/core/statics_.h"
 #include "game/core/links/cross_promo.h"
+#include "game/core/service_calls.h"
 #include "game/core/links/player_manager.h"
 #include "game/core/links/scene_flow.h"
 #include "platform/engine/engine.h"
@@ -20,13 +21,6 @@ const bool linked = [] {
   coreLink<loadingPanelLink>::Provide([]() -> loadingPanelLink* { return mainSceneFlow::instance->Get(); });
   return true;
 }();
-
-void setAll(const std::vector<Ref<SceneNode>>& nodes, bool active) {
-  for (const Ref<SceneNode>& r : nodes)
-    if (SceneNode* n = r.Get()) n->SetActive(active);
-}
-
-crossPromoLink* crossPromo() { return coreLink<crossPromoLink>::Find(); }
 
 }  // namespace
 
@@ -77,20 +71,17 @@ void mainSceneFlow::closeLoadingPanel(bool val) {
 void mainSceneFlow::startProcedure() {
   if (statics_::bd_mainMenuFirst) {
     showMenu();
-    if (crossPromoLink* cross = crossPromo()) {
-      cross->HideIcons();
-      cross->ShowIcons(crossPromoScreen::MainMenu);
-    }
+    services::showIcons(crossPromoScreen::MainMenu);
     return;
   }
   statics_::playGameBoolz = true;
   showWorld();
-  if (crossPromoLink* cross = crossPromo()) cross->HideIcons();
+  services::hideIcons();
 }
 
 void mainSceneFlow::showMenu() {
-  setAll(S_GAMEPLAY.arrayThings, false);
-  setAll(S_MAINMENU.arrayThings, true);
+  campus::SetActive(S_GAMEPLAY.arrayThings, false);
+  campus::SetActive(S_MAINMENU.arrayThings, true);
   S_GAMEPLAY.eventThingsOFF.Invoke();
   S_MAINMENU.eventThingsON.Invoke();
 }
@@ -101,8 +92,8 @@ void mainSceneFlow::showWorld() {
     if (!campus::InvokeOp(custom, "ActiveCutome", {}, reason))
       campus::Log::Error("mainSceneFlow: Cutome_Player on " + custom->node()->Path() + ": " + reason);
   }
-  setAll(S_GAMEPLAY.arrayThings, true);
-  setAll(S_MAINMENU.arrayThings, false);
+  campus::SetActive(S_GAMEPLAY.arrayThings, true);
+  campus::SetActive(S_MAINMENU.arrayThings, false);
   S_GAMEPLAY.eventThingsON.Invoke();
   S_MAINMENU.eventThingsOFF.Invoke();
 }
@@ -136,14 +127,8 @@ void mainSceneFlow::reload(reloadKind kind) {
   e.CollectGarbage();
   e.LoadScene(e.activeSceneIndex());
   // The cross-promotion icons for the screen the reload leads to.
-  crossPromoLink* cross = crossPromo();
-  if (!cross) return;
-  if (kind == reloadKind::playAgain) {
-    cross->HideIcons();
-  } else if (kind == reloadKind::retry) {
-    cross->HideIcons();
-    cross->ShowIcons(crossPromoScreen::MainMenu);
-  }
+  if (kind == reloadKind::playAgain) services::hideIcons();
+  else if (kind == reloadKind::retry) services::showIcons(crossPromoScreen::MainMenu);
 }
 
 void mainSceneFlow::ToSplash() {

@@ -136,7 +136,7 @@ void levelSelection::realPlay() {
 }
 
 void levelSelection::shopButton() {
-  for (const Ref<SceneNode>& shop : listShop) campus::SetActive(shop, true);
+  campus::SetActive(listShop, true);
 }
 
 void levelSelection::back() {

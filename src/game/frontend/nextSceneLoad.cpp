@@ -1,7 +1,7 @@
 #include "game/frontend/nextSceneLoad.h"
 
 #include "game/core/playerPrefz.h"
-#include "game/core/links/cross_promo.h"
+#include "game/core/service_calls.h"
 #include "game/core/statics_.h"
 #include "platform/engine/engine.h"
 
@@ -18,10 +18,7 @@ void nextSceneLoad::Created() {
   time.targetFrameRate = targetFrameRate;
   time.vSyncCount = 0;
   // The cross-promotion icons of the loading screen.
-  if (crossPromoLink* cross = coreLink<crossPromoLink>::Find()) {
-    cross->HideIcons();
-    cross->ShowIcons(crossPromoScreen::Loading);
-  }
+  services::showIcons(crossPromoScreen::Loading);
 }
 
 void nextSceneLoad::Started() { StartRoutine(loadNext()); }

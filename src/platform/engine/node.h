@@ -206,6 +206,10 @@ inline void SetActive(const Ref<SceneNode>& node, bool active) {
 inline void SetActive(SceneNode* node, bool active) {
   if (node) node->SetActive(active);
 }
+/// Switches every node of a list on or off, in list order, passing over unset and destroyed ones.
+inline void SetActive(const std::vector<Ref<SceneNode>>& nodes, bool active) {
+  for (const Ref<SceneNode>& node : nodes) SetActive(node, active);
+}
 
 /// Placement handles are the node itself: a node carries its transform.
 using NodeTransform = SceneNode;

@@ -267,6 +267,35 @@ TEST(NodeTest, ActivenessLookupsAndTags) {
   EXPECT_FALSE(label->isActiveAndEnabled());
 }
 
+TEST(NodeTest, NullSafeSwitchesPassOverUnsetAndDestroyedReferences) {
+  Engine e;
+  SceneNode* kept = e.CreateNode("Kept");
+  SceneNode* gone = e.CreateNode("Gone");
+  auto* label = kept->AddComponent<TextLabel>();
+  Ref<SceneNode> goneRef(gone);
+  Ref<TextLabel> goneLabel(gone->AddComponent<TextLabel>());
+  e.DestroyImmediate(gone);
+  ASSERT_EQ(goneRef.Get(), nullptr);
+
+  SetActive(static_cast<SceneNode*>(nullptr), false);
+  SetActive(Ref<SceneNode>(), false);
+  SetActive(goneRef, false);
+  SetText(Ref<TextLabel>(), "unset");
+  SetText(goneLabel, "destroyed");
+
+  SetActive(Ref<SceneNode>(kept), false);
+  EXPECT_FALSE(kept->activeSelf());
+  SetActive(kept, true);
+  EXPECT_TRUE(kept->activeSelf());
+  SetText(Ref<TextLabel>(label), "shown");
+  EXPECT_EQ(label->text, "shown");
+
+  SceneNode* other = e.CreateNode("Other");
+  SetActive(std::vector<Ref<SceneNode>>{Ref<SceneNode>(kept), Ref<SceneNode>(), goneRef, Ref<SceneNode>(other)}, false);
+  EXPECT_FALSE(kept->activeSelf());
+  EXPECT_FALSE(other->activeSelf()) << "the nodes after a missing one are switched too";
+}
+
 TEST(NodeTest, SiblingOrder) {
   Engine e;
   SceneNode* p = e.CreateNode("P");
