@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string_view>
 
 #include "app/lib/game_readings.h"
 #include "app/lib/player_lookup.h"
@@ -208,9 +209,7 @@ Screen ReadScreen(Engine& e) {
   const glm::vec3 here = player->position();
   if (const SceneNode* friendNode = scripted.escorted) {
     PersonView f;
-    std::string name = friendNode->name;
-    if (const auto cut = name.find("(Clone)"); cut != std::string::npos) name.erase(cut);
-    f.name = Humanize(name);
+    f.name = Humanize(friendNode->name);
     f.path = friendNode->Path();
     if (auto* body = friendNode->GetComponent<CharacterBase>()) {
       f.health = static_cast<int>(std::ceil(body->currentHealth));
@@ -265,7 +264,13 @@ Screen ReadScreen(Engine& e) {
   return s;
 }
 
-std::string Humanize(const std::string& name) {
+std::string Humanize(const std::string& nodeName) {
+  // A copy made at run time is named after its original with "(Clone)" added: it reads as the
+  // original does.
+  constexpr std::string_view kCopy = "(Clone)";
+  std::string_view name = nodeName;
+  while (name.size() >= kCopy.size() && name.substr(name.size() - kCopy.size()) == kCopy)
+    name.remove_suffix(kCopy.size());
   std::string spaced;
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];

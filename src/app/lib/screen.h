@@ -121,7 +121,8 @@ inline constexpr float kNearby = 12.f;
 /// Reads the screen of the running game.
 Screen ReadScreen(Engine& engine);
 
-/// A node name in words: "MissionComplete" → "Mission complete", "Gate_bully" → "Gate bully".
+/// A node name in words: "MissionComplete" → "Mission complete", "Gate_bully" → "Gate bully",
+/// "Milo(Clone)" → "Milo".
 std::string Humanize(const std::string& name);
 
 /// The compass direction from one ground position to another (x east, z north), or "here"

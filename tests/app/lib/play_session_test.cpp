@@ -247,5 +247,39 @@ TEST_F(CampusSessionTest, TheFenceSendsTheWalkThroughTheGateAndAClosedRingHasNoW
   EXPECT_LT(glm::distance(Player()->position(), at), 0.01f) << "not a step taken";
 }
 
+// Mission 7 from the terminal: the escorted friend's health and distance shown while the escort
+// runs, his health falling as the bullies reach him, and the escort over when he is down.
+TEST_F(SessionTest, TheEscortShowsTheFriendsHealthAndDistanceUntilHeIsDown) {
+  Open("");
+  Do("setkey CURRENTLEVEL1 7");
+  Do("setkey OPENLEVELS 7");
+  Do("relaunch");
+  Do("wait until play");
+  Do("press play");
+  Do("go marker");
+  EXPECT_THAT(Do("press accept"), HasSubstr("Mission 7 \"Circuit Breaker\" begins."));
+  Do("tap all");
+  Do("skip");
+  for (int i = 0; i < 20 && Do("look").find("Objective panel:") == std::string::npos; ++i) Do("wait 1");
+  Do("press ok");
+  // Milo stands by the library until the bullies' taunt on the lab path is over.
+  EXPECT_THAT(Do("look"), Not(HasSubstr("Escort:")));
+  EXPECT_THAT(Do("go objective"), HasSubstr("a conversation starts."));
+  EXPECT_THAT(Do("tap all"), HasSubstr("escorting Milo (60/60)"));
+  const std::string escorting = Do("look");
+  EXPECT_THAT(escorting, ::testing::ContainsRegex("Escort: Milo 60/60, [0-9]+ m [a-z-]+\\."));
+  EXPECT_THAT(escorting, Not(HasSubstr("(Clone)"))) << "copies are named as their originals";
+  // The player hangs back: the bullies catch him on his way.
+  std::string hurt;
+  for (int i = 0; i < 80 && hurt.empty(); ++i) {
+    const std::string said = Do("wait 0.5");
+    if (said.find("Milo 60 -> ") != std::string::npos) hurt = said;
+  }
+  EXPECT_THAT(hurt, HasSubstr("Milo 60 -> "));
+  EXPECT_THAT(Do("look"), AllOf(HasSubstr("Escort: Milo "), Not(HasSubstr("Escort: Milo 60/60"))));
+  EXPECT_THAT(Do("wait until failed"), AllOf(HasSubstr("the escort is over"), HasSubstr("Mission 7 \"Circuit Breaker\" failed.")));
+  EXPECT_THAT(Do("look"), Not(HasSubstr("Escort:")));
+}
+
 }  // namespace
 }  // namespace campus::app

@@ -180,6 +180,9 @@ TEST(ScenarioRunner, CommandErrorsNameTheirReason) {
       {"game tests/games/mini", "game must come before the first command that runs the game"},
       {"expect field /Game MiniCounter.prefix > 1", "< <= > >= compare numbers; the value is \"Count: \""},
       {"expect field /Game MiniCounter.colour == 1", "MiniCounter has no field colour"},
+      {"drive 10", "usage: drive X Z"},
+      {"drive ten 20", "expected a number, got ten"},
+      {"drive 10 20", "no player's car: no active VehicleController has playerControlled set"},
   };
   for (auto& c : cases) {
     RunResult r = RunScenario(c.line);

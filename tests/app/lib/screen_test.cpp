@@ -155,6 +155,8 @@ TEST(HumanizeTest, NodeNamesInWords) {
       {"M01", "M01"},
       {"NotebookShelf", "Notebook shelf"},
       {"OpenHUDPanel", "Open HUD panel"},
+      {"Milo(Clone)", "Milo"},
+      {"Bully(Clone)(Clone)", "Bully"},
       {"", ""},
   };
   for (auto& [name, words] : cases) EXPECT_EQ(Humanize(name), words) << name;
