@@ -89,6 +89,27 @@ float Clamp1(float v) { return std::isfinite(v) ? std::clamp(v, -1.f, 1.f) : 0.f
 constexpr int kWheels = 4;
 bool IsFront(int wheel) { return wheel < 2; }
 
+/// Casts the wheel rays against the car world's ground, the plane y = 0: the one surface a
+/// wheel stands on. Worked out directly instead of through Bullet's ray test, which walks the
+/// broadphase and tests every ray against its own chassis (a convex cast per wheel and step)
+/// only to find the same plane. A wheel over another car therefore still sees the ground.
+class GroundRaycaster final : public btVehicleRaycaster {
+ public:
+  explicit GroundRaycaster(btRigidBody& ground) : ground_(ground) {}
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+    const btScalar above = from.y(), below = to.y();
+    if (above < 0 || below > 0 || above == below) return nullptr;
+    const btScalar fraction = above / (above - below);
+    result.m_hitPointInWorld = from.lerp(to, fraction);
+    result.m_hitNormalInWorld = btVector3(0, 1, 0);
+    result.m_distFraction = fraction;
+    return &ground_;
+  }
+
+ private:
+  btRigidBody& ground_;
+};
+
 }  // namespace
 
 // --- the vehicle world ---------------------------------------------------------------------------
@@ -99,7 +120,7 @@ struct VehicleWorld::Impl {
     const VehicleController* key = nullptr;
     std::unique_ptr<btBoxShape> shape;
     std::unique_ptr<btRigidBody> body;
-    std::unique_ptr<btDefaultVehicleRaycaster> raycaster;
+    std::unique_ptr<GroundRaycaster> raycaster;
     std::unique_ptr<btRaycastVehicle> vehicle;
     // The placement written to the node after the last step: a different one was set by code.
     glm::vec3 writtenPosition{0.f};
@@ -178,7 +199,7 @@ void VehicleWorld::Add(VehicleController& c) {
   car->body->setDamping(0.05f, 0.3f);
   impl_->world->addRigidBody(car->body.get());
 
-  car->raycaster = std::make_unique<btDefaultVehicleRaycaster>(impl_->world.get());
+  car->raycaster = std::make_unique<GroundRaycaster>(*impl_->ground);
   btRaycastVehicle::btVehicleTuning tuning;
   car->vehicle = std::make_unique<btRaycastVehicle>(tuning, car->body.get(), car->raycaster.get());
   car->vehicle->setCoordinateSystem(0, 1, 2);  // x right, y up, z forward
