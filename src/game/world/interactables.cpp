@@ -19,6 +19,7 @@
 #include "platform/packages/melee_input.h"
 #include "platform/packages/ragdoll.h"
 #include "platform/physics/physics.h"
+#include "platform/world/nav_surface.h"
 #include "platform/world/rendering.h"
 #include "platform/world/tween.h"
 
@@ -189,6 +190,7 @@ CAMPUS_DEFINE_TYPE(pulley_trigger) {
   CAMPUS_OP(canTRIG);
   CAMPUS_OP(doorOpen);
   CAMPUS_OP(doorClose);
+  CAMPUS_OP(doorMoved);
 }
 
 void pulley_trigger::TriggerEntered(Collider& other) {
@@ -203,7 +205,11 @@ void pulley_trigger::TriggerExited(Collider& other) {
 
 void pulley_trigger::TriggerStayed(Collider& other) {
   if (!other.node() || !other.node()->CompareTag("Player")) return;
-  if (campus::KeyboardInput::GetKeyDown("E") || campus::VirtualInput::GetButton("zAction")) trig();
+  // A touch of the on-screen button shorter than a physics step is never held at a step, but
+  // its press is still seen: it counts as well as holding it.
+  if (campus::KeyboardInput::GetKeyDown("E") || campus::VirtualInput::GetButton("zAction") ||
+      campus::VirtualInput::GetButtonDown("zAction"))
+    trig();
 }
 
 void pulley_trigger::trig() {
@@ -245,13 +251,21 @@ void pulley_trigger::moveDoor(float y) {
                                        .time = doorTime,
                                        .delay = doorDelay,
                                        .isLocal = true,
-                                       .easetype = campus::EaseType::linear});
+                                       .easetype = campus::EaseType::linear,
+                                       .oncomplete = "doorMoved",
+                                       .oncompletetarget = Ref<SceneNode>(node())});
   if (managerPulleysDoors* m = pManager.Get()) m->setNewCam(doorCamRef.Get());
 }
 
 void pulley_trigger::doorOpen() { moveDoor(doorYUP); }
 
 void pulley_trigger::doorClose() { moveDoor(doorYDOWN); }
+
+void pulley_trigger::doorMoved() {
+  // The door is part of the static world the navigation mesh is made from: walks and agents
+  // lead through the doorway once it is open and round the wall once it is closed again.
+  if (auto* surface = campus::engine().FindObjectOfType<campus::NavMeshSurface>()) surface->Rebuild();
+}
 
 // --- managerPulleysDoors -----------------------------------------------------------------------
 

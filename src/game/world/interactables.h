@@ -114,6 +114,8 @@ class pulley_trigger : public campus::Component {
   void canTRIG();
   void doorOpen();
   void doorClose();
+  /// The door arrived (open or closed): the scene's navigation mesh is made again.
+  void doorMoved();
 
  private:
   void moveDoor(float y);

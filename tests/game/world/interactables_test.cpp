@@ -20,6 +20,8 @@
 #include "platform/physics/character_motion.h"
 #include "platform/physics/physics.h"
 #include "platform/world/animator.h"
+#include "platform/world/nav_surface.h"
+#include "platform/world/navigation.h"
 #include "platform/world/rendering.h"
 
 using namespace campus;
@@ -352,6 +354,16 @@ TEST_F(PulleyTest, HoldingTheOnScreenActionButtonOpensOnceThenClosesWhenTheSwing
   EXPECT_NEAR(door->localPosition().y, 0.f, 1e-4f) << "closed again";
 }
 
+TEST_F(PulleyTest, AQuickTouchOfTheOnScreenButtonBetweenTwoStepsStillPullsTheLever) {
+  StandAtLever();
+  // Pressed and let go between two physics steps: never held at a step.
+  VirtualInput::TapButton("zAction");
+  ASSERT_FALSE(VirtualInput::GetButton("zAction"));
+  Frames(2);
+  EXPECT_FALSE(pulley->stateUp) << "the touch was seen by the next step";
+  EXPECT_TRUE(pulley->canNotTrig);
+}
+
 TEST_F(PulleyTest, TheClosedDoorBlocksTheWayAndTheOpenOneDoesNot) {
   EXPECT_LT(WalkThroughDoorway(), 10.f - 0.25f);
   StandAtLever();
@@ -365,6 +377,41 @@ TEST_F(PulleyTest, TheClosedDoorBlocksTheWayAndTheOpenOneDoesNot) {
   KeyboardInput::TapKey("E");
   Seconds(7);
   EXPECT_LT(WalkThroughDoorway(), 10.f - 0.25f) << "closed again";
+}
+
+TEST_F(PulleyTest, WalksAreLedThroughTheDoorwayOnceTheDoorHasOpenedAndRoundTheWallOnceItHasClosed) {
+  // A floor, and walls on both sides of the 6 m door out to 12 m from it.
+  auto* floor = e.CreateNode("Ground")->AddComponent<NavMeshSurface>();
+  floor->groundSize = {40, 40};
+  floor->cellSize = 0.25f;
+  for (float x : {-7.5f, 7.5f}) {
+    SceneNode* wall = e.CreateNode("Wall");
+    wall->SetPosition({x, 0, 10});
+    auto* box = wall->AddComponent<BoxCollider>();
+    box->center = {0, 2, 0};
+    box->size = {9, 4, 0.5f};
+  }
+  door->GetComponent<BoxCollider>()->center = {0, 2, 0};
+  auto way = [] {
+    NavPath p = NavigationSystem::Current()->FindPath({0, 0, 7}, {0, 0, 13});
+    return p.status == NavPathStatus::Complete ? p.Length() : -1.f;
+  };
+  const float closed = way();
+  EXPECT_GT(closed, 2 * std::hypot(12.f, 3.f)) << "round a wall's end";
+  StandAtLever();
+  KeyboardInput::TapKey("E");
+  Seconds(6.2);  // the door is still on its way
+  EXPECT_NEAR(way(), closed, 0.01f) << "the mesh is made again once the door has arrived";
+  Seconds(0.6);
+  ASSERT_NEAR(door->localPosition().y, 7.46f, 1e-4f);
+  EXPECT_NEAR(way(), 6.f, 0.05f) << "straight through";
+  player->SetPosition({0, 0, -50});
+  Frames(2);
+  StandAtLever();
+  KeyboardInput::TapKey("E");
+  Seconds(7);
+  ASSERT_NEAR(door->localPosition().y, 0.f, 1e-4f);
+  EXPECT_NEAR(way(), closed, 0.01f) << "round again";
 }
 
 TEST_F(PulleyTest, ADoorOpensByItselfAfterTwoSeconds) {
