@@ -139,6 +139,11 @@ std::size_t Tween::Count(const SceneNode* node) {
   return s && node ? s->Count(*node) : 0;
 }
 
+std::optional<TweenStatus> Tween::Status(const SceneNode* node) {
+  TweenSystem* s = TweenSystem::Current();
+  return s && node ? s->Status(*node) : std::nullopt;
+}
+
 // ---------------------------------------------------------------------------------------------
 // TweenSystem
 
@@ -171,6 +176,18 @@ std::size_t TweenSystem::Count(const SceneNode& node) const {
   return static_cast<std::size_t>(std::count_if(tweens_.begin(), tweens_.end(), [&](const Running& t) {
     return !t.dead && t.nodeId == node.Id() && t.node.Get();
   }));
+}
+
+std::optional<TweenStatus> TweenSystem::Status(const SceneNode& node) const {
+  for (const Running& t : tweens_) {
+    if (t.dead || t.nodeId != node.Id() || !t.node.Get()) continue;
+    TweenStatus s;
+    s.args = t.args;
+    s.untilStart = std::max(0.0, static_cast<double>(t.args.delay) - t.elapsed);
+    s.untilEnd = std::max(0.0, static_cast<double>(t.args.delay) + t.args.time - t.elapsed);
+    return s;
+  }
+  return std::nullopt;
 }
 
 void TweenSystem::Begin(std::size_t index) {

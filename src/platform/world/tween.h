@@ -74,6 +74,14 @@ struct TweenArgs {
 /// Eased value at progress p (0..1) from `from` to `to` along the curve, computed by tweeny.
 float Ease(EaseType ease, float p, float from, float to);
 
+/// Where one tween of a node stands: what it was asked (its target values, duration and delay)
+/// and how long until it starts moving and until its pass ends, in game seconds.
+struct TweenStatus {
+  TweenArgs args;
+  double untilStart = 0;  // 0 once it moves
+  double untilEnd = 0;    // the delay left plus the moving time left
+};
+
 /// Starts and stops tweens. A null node is reported in the log and ignored.
 class Tween {
  public:
@@ -86,6 +94,8 @@ class Tween {
   static void Stop(SceneNode* node);
   /// Tweens of the node not yet ended (waiting or running).
   static std::size_t Count(const SceneNode* node);
+  /// The node's oldest tween not yet ended, or nothing.
+  static std::optional<TweenStatus> Status(const SceneNode* node);
 };
 
 /// The engine system that runs tweens in its LateFrame.
@@ -96,6 +106,7 @@ class TweenSystem final : public EngineSystem {
   void Add(SceneNode& node, Kind kind, const TweenArgs& args);
   void Stop(const SceneNode& node);
   std::size_t Count(const SceneNode& node) const;
+  std::optional<TweenStatus> Status(const SceneNode& node) const;
 
   void LateFrame(float dt) override;
   void Reset() override { tweens_.clear(); }

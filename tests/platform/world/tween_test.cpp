@@ -66,6 +66,30 @@ TEST_F(TweenTest, MoveToWaitsItsDelayThenRunsItsTimeAndCallsBack) {
   EXPECT_FALSE(Log::Contains("SendMessage done has no receiver!"));
 }
 
+TEST_F(TweenTest, StatusTellsTheTargetAndHowLongUntilTheMoveStartsAndEnds) {
+  EXPECT_FALSE(Tween::Status(node).has_value());
+  EXPECT_FALSE(Tween::Status(nullptr).has_value());
+  Tween::MoveTo(node, {.y = 7.46f, .time = 2.5f, .delay = 2, .isLocal = true, .oncomplete = "done"});
+  RunFor(e, 0.5);
+  std::optional<TweenStatus> s = Tween::Status(node);
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(s->args.y, 7.46f);
+  EXPECT_FALSE(s->args.x.has_value());
+  EXPECT_NEAR(s->untilStart, 1.5, 2.0 / 60);
+  EXPECT_NEAR(s->untilEnd, 4.0, 2.0 / 60);
+  RunFor(e, 2.5);  // moving, 1 s in
+  s = Tween::Status(node);
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(s->untilStart, 0.0);
+  EXPECT_NEAR(s->untilEnd, 1.5, 2.0 / 60);
+  RunFor(e, 2);
+  EXPECT_FALSE(Tween::Status(node).has_value()) << "ended";
+  // A stopped tween has no status either.
+  Tween::MoveTo(node, {.y = 0, .time = 1});
+  Tween::Stop(node);
+  EXPECT_FALSE(Tween::Status(node).has_value());
+}
+
 struct ScaleCase {
   float timeScale;
   double realSeconds;
