@@ -28,6 +28,7 @@ sys.dont_write_bytecode = True  # keep content/tools free of caches
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import campus_tables as T  # noqa: E402
 import campus_scripted as CS  # noqa: E402
+import campus_interact as CI  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 GAME_DIR = os.path.join(ROOT, "content", "campus")
@@ -125,7 +126,7 @@ def manifest():
             "sprites": {k: {"size": list(v)} for k, v in {**T.SPRITES, **sprites}.items()},
             "materials": {k: {"color": v} for k, v in {**T.MATERIALS, **materials}.items()},
             "mixers": T.MIXERS,
-            "animators": dict(T.ANIMATORS, **CS.tutorial_animators()),
+            "animators": CI.animators(dict(T.ANIMATORS, **CS.tutorial_animators())),
         },
     }
 
@@ -199,14 +200,14 @@ def player_rig():
         comp("ItemManager"),
         comp("AnimatorHandle", controller="anim:player"),
         comp("playerTriggers"),
-    ] + economy_player_parts()[0], [
+    ] + economy_player_parts()[0] + CI.player_components(), [
         node("WeaponHolder", [
             # The character bridge writes the selected weapon's statistics over these.
             comp("MeleeWeapon", damageValue=12, staminaCost=20.0, range=1.5),
             comp("currentWeapon"),
         ], weapons, position=[0.3, 1.1, 0.2]),
         node("Body", [comp("MeshRenderer", materials=["material:uniform"])]),
-    ] + economy_player_parts()[1], tag="Player", layer="Player", position=T.START_LOCATIONS[0][1])
+    ] + economy_player_parts()[1] + CI.player_parts(), tag="Player", layer="Player", position=T.START_LOCATIONS[0][1])
     return node("PlayerRig", [
         comp("playerGameManager", currentPlayer=PLAYER, pit=PLAYER + ":playerInventoryThings",
              transLocations="/World/StartLocations",
@@ -343,9 +344,9 @@ def _flat_distance_to_segment(p, a, b):
     return math.hypot(a[0] + t * dx - p[0], a[2] + t * dz - p[2])
 
 
-def check_routes():
-    """Bystanders walking through a mission would greet, block or join its fight: every leg of
-    every route (the way back to the first waypoint included) keeps clear of the missions."""
+def mission_spots():
+    """(what, position) of every mission's marker, stage volumes and enemies, and the scripted
+    missions' places."""
     spots = []
     for m, mission in enumerate(T.MISSIONS, start=1):
         spots.append(("mission %d marker" % m, mission["marker"][1]))
@@ -355,6 +356,24 @@ def check_routes():
             for e in st.get("enemies", []):
                 spots.append(("mission %d %s" % (m, e[0]), e[1]))
     spots.extend(CS.spots_to_keep_clear())
+    return spots
+
+
+def check_interactables():
+    """Benches, the pulley door and the spike trap keep clear of the missions, the races' courses,
+    the shop and the bystanders' routes."""
+    spots = mission_spots()
+    spots.append(("the sports shop", T.SPORTS_SHOP_POSITION))
+    routes = {name: _route_points(route) for name, route in T.ROUTES.items()}
+    routes["foot race"] = T.FOOT_RACE["checkpoints"]
+    routes["car race"] = T.CAR_RACE["checkpoints"]
+    CI.check(spots, routes)
+
+
+def check_routes():
+    """Bystanders walking through a mission would greet, block or join its fight: every leg of
+    every route (the way back to the first waypoint included) keeps clear of the missions."""
+    spots = mission_spots()
     for name, route in T.ROUTES.items():
         points = _route_points(route)
         legs = list(zip(points, points[1:] + points[:1]))
@@ -453,14 +472,18 @@ def check_clear_of_buildings(scene):
         raise ValueError("unreachable spots:\n  " + "\n  ".join(problems))
 
 
+def all_landmarks():
+    return T.LANDMARKS + economy_landmarks() + CI.landmarks()
+
+
 def landmarks():
-    return node("Landmarks", children=[node(name, position=pos) for name, pos, _ in T.LANDMARKS + economy_landmarks()])
+    return node("Landmarks", children=[node(name, position=pos) for name, pos, _ in all_landmarks()])
 
 
 def map_icons():
     return node("MapIcons", children=[
         node(name.replace(" ", "").replace("'", ""), [comp("MapIcon", icon="sprite:landmarkIcon")], position=pos)
-        for name, pos, _ in T.LANDMARKS + economy_landmarks()], active=False)
+        for name, pos, _ in all_landmarks()], active=False)
 
 
 def dialogue_holders():
@@ -539,7 +562,7 @@ def world():
         effects(),
         sports_shop_counter(),
         CS.tutorial_world(),
-    ] + races() + CS.cutscene_nodes())
+    ] + races() + CS.cutscene_nodes() + CI.world_nodes())
 
 
 # --- the races ----------------------------------------------------------------------------------
@@ -722,7 +745,8 @@ def hud():
         controls,
         button("PauseButton", "Pause", [call(HUD, "pauseButton")]),
         node("MiniMap", [comp("MinimapView")], [node("Icons", active=False, layer="UI")], layer="UI"),
-        button("Action", "Use", [call(p + ":MeleeInput", "Tap", "action")], active=False),
+        button("Action", "Use", [call(p + ":MeleeInput", "Tap", "action"), call("/Canvas/Action:JoystickButton", "Tap")],
+               active=False, extra=CI.hud_action_components()),
         panel("Timer", [text_node("Caption", "Time left:"), text_node("Seconds", "")], active=False),
         panel("ObjectivePanel", [text_node("Text", ""), button("OK", "OK", [call(HUD, "OK")])], active=False),
         panel("PausePanel", [
@@ -789,7 +813,7 @@ def hud():
         button("StopTalking", "Stop talking", [call(DIALOGUE, "isTalking")], active=False),
         panel("TalkQuestions", [button("Q%d" % (i + 1), q, [call(DIALOGUE, "TalkAnswers_", i + 1)])
                                 for i, q in enumerate(T.SMALL_TALK_QUESTIONS)], active=False),
-        button("Sit", "Sit", [call(DIALOGUE, "isSit_Stand")], active=False),
+        button("Sit", "SIT", [call(DIALOGUE, "isSit_Stand")], active=False),
         race_hud(),
     ] + sports_shop_panels() + CS.hud_nodes(), layer="UI")
 
@@ -911,6 +935,7 @@ def main_scene():
         ],
     }
     check_clear_of_buildings(scene)
+    check_interactables()
     return scene
 
 
@@ -1213,7 +1238,7 @@ def readme():
     L.append("children of `/World/Landmarks`, each named as below.\n")
     L.append("| landmark | position (x, y, z) | what is there |")
     L.append("|---|---|---|")
-    for name, pos, what in T.LANDMARKS + economy_landmarks():
+    for name, pos, what in all_landmarks():
         L.append("| %s | (%g, %g, %g) | %s |" % (name, pos[0], pos[1], pos[2], what))
     L.append("")
     L.append("A fresh game starts at the %s, %s. Without a saved place the player stands at the Quad." %
@@ -1267,6 +1292,7 @@ def readme():
         L.append("%d. **%s** (%d): %s%s" % (m, s["title"], s["reward"], s["description"],
                                             (" *Stand-in:* " + s["standin"]) if "standin" in s else ""))
     L.append("")
+    L.extend(CI.readme_lines())
     L.append("## Playing it headless\n")
     L.append("\n".join(T.README_PLAYING) + "\n")
     L.append("## Where things are in the main scene\n")
