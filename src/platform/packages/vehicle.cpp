@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/engine/engine.h"
 #include "platform/packages/joystick.h"
 #include "platform/packages/keyboard.h"
 #include "platform/physics/physics.h"

@@ -10,7 +10,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/engine/component.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/engine_system.h"
 #include "platform/engine/statics.h"
 
 namespace campus {
