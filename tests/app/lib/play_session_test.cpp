@@ -14,8 +14,11 @@
 #include "platform/store/store_test_support.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
+#include "platform/packages/ai.h"
 #include "platform/physics/colliders.h"
+#include "platform/physics/static_obstacles.h"
 #include "platform/world/nav_surface.h"
+#include "platform/world/navigation.h"
 
 namespace campus::app {
 namespace {
@@ -245,6 +248,62 @@ TEST_F(CampusSessionTest, TheFenceSendsTheWalkThroughTheGateAndAClosedRingHasNoW
   const std::string refused = Do("go quad", PlayOutcome::Refused);
   EXPECT_THAT(refused, HasSubstr("  There is no way to The Quad from here: no path leads there ("));
   EXPECT_LT(glm::distance(Player()->position(), at), 0.01f) << "not a step taken";
+}
+
+TEST_F(CampusSessionTest, TheCampusAIPatrolsAndChasesAlongPathsAndNeverStandsInABuilding) {
+  Do("tap all");
+  Engine& e = *session->engine();
+  // Seen from above: the outline of every static solid taller than a step (buildings, fences).
+  std::vector<std::vector<glm::vec2>> solids;
+  for (Collider* c : e.FindObjectsOfType<Collider>()) {
+    glm::vec3 corners[8];
+    if (!IsStaticSolid(*c) || !ColliderBoxCorners(*c, corners)) continue;
+    std::vector<glm::vec2> flat;
+    float top = corners[0].y;
+    for (const glm::vec3& k : corners) {
+      flat.push_back({k.x, k.z});
+      top = std::max(top, k.y);
+    }
+    if (top > 0.4f) solids.push_back(ConvexHull(flat));
+  }
+  ASSERT_GE(solids.size(), 5u) << "the campus has its buildings as solid colliders";
+  const auto inSolid = [&](const glm::vec3& p) {
+    for (const std::vector<glm::vec2>& hull : solids) {
+      bool inside = hull.size() >= 3;
+      for (std::size_t i = 0; inside && i < hull.size(); ++i) {
+        const glm::vec2 a = hull[i], b = hull[(i + 1) % hull.size()];
+        inside = (b.x - a.x) * (p.z - a.y) - (b.y - a.y) * (p.x - a.x) > 0.05f * glm::distance(a, b);
+      }
+      if (inside) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(inSolid(e.FindNode("/Environment/Buildings/LabBuilding")->position()));
+  int patrolSteps = 0;
+  for (int second = 0; second < 20; ++second) {
+    Do("wait 1");
+    for (AIController* ai : e.FindObjectsOfType<AIController>()) {
+      if (!ai->isActiveAndEnabled()) continue;
+      EXPECT_FALSE(inSolid(ai->node()->position())) << ai->node()->Path() << " inside a building";
+      if (ai->currentState != AIState::PatrolWaypoints && ai->currentState != AIState::PatrolSubPoints) continue;
+      const NavAgent* agent = ai->GetComponent<NavAgent>();
+      ASSERT_NE(agent, nullptr) << ai->node()->Path() << " patrols without a navigation agent";
+      EXPECT_TRUE(agent->hasPath()) << ai->node()->Path();
+      ++patrolSteps;
+    }
+  }
+  EXPECT_GE(patrolSteps, 20 * 10) << "at least ten characters walk their patrols";
+  // The tutorial's bullies at North Gate go for the player on the way to the library.
+  EXPECT_THAT(Do("go lib"), HasSubstr("you are being hit."));
+  int chasing = 0;
+  for (AIController* ai : e.FindObjectsOfType<AIController>()) {
+    if (ai->currentState != AIState::Chase) continue;
+    const NavAgent* agent = ai->GetComponent<NavAgent>();
+    ASSERT_NE(agent, nullptr) << ai->node()->Path() << " chases without a navigation agent";
+    EXPECT_TRUE(agent->hasPath()) << ai->node()->Path();
+    ++chasing;
+  }
+  EXPECT_GE(chasing, 1);
 }
 
 // Mission 7 from the terminal: the escorted friend's health and distance shown while the escort
