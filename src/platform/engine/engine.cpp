@@ -28,6 +28,7 @@ Engine::Engine(std::unique_ptr<KeyValueStore> store) {
   SetStore(std::move(store));
   previous_ = g_current;
   g_current = this;
+  detail::gCurrentClocks = &time;
   // A new engine is a new process as far as the game can tell.
   ResetAllStatics();
   for (auto& f : SystemFactories()) systems_.push_back(f());
@@ -41,6 +42,7 @@ Engine::~Engine() {
   invokes_.clear();
   systems_.clear();
   g_current = previous_;
+  detail::gCurrentClocks = previous_ ? &previous_->time : nullptr;
 }
 
 Engine& Engine::Current() { return *g_current; }
@@ -556,7 +558,7 @@ bool Engine::LoadSceneNow(int buildIndex, std::string* error) {
 
 void Engine::KillAllRoutines() {
   for (auto& r : routines_)
-    if (r->handle && !r->running) r->handle.destroy();
+    if (r.handle && !r.running) r.handle.destroy();
   routines_.clear();
 }
 
@@ -659,81 +661,110 @@ void Engine::SendNamedMessage(SceneNode& node, const std::string& op, const Arg&
 // ---------------------------------------------------------------------------------------------
 // Routines and delayed calls
 
-void detail::BeginWait(RoutineWait& w, RoutineWait::Kind kind, double seconds, std::function<bool()> until) {
-  Engine& e = Engine::Current();
-  w.kind = kind;
-  w.seconds = seconds;
-  w.until = std::move(until);
-  w.frame = e.time.frameCount;
-  w.start = kind == RoutineWait::Kind::RealTime ? e.time.unscaledTime : e.time.time;
-}
-
-bool Engine::DueWait(const RoutineWait& w) const {
-  if (time.frameCount <= w.frame) return false;
-  switch (w.kind) {
+bool Engine::Due(const RoutineState& r) const {
+  if (time.frameCount <= r.frame) return false;
+  switch (r.kind) {
     case RoutineWait::Kind::None:
     case RoutineWait::Kind::NextFrame: return true;
-    case RoutineWait::Kind::GameTime: return time.time - w.start >= w.seconds - kTimeEpsilon;
-    case RoutineWait::Kind::RealTime: return time.unscaledTime - w.start >= w.seconds - kTimeEpsilon;
-    case RoutineWait::Kind::Until: return !w.until || w.until();
+    case RoutineWait::Kind::GameTime: return time.time - r.start >= r.seconds - kTimeEpsilon;
+    case RoutineWait::Kind::RealTime: return time.unscaledTime - r.start >= r.seconds - kTimeEpsilon;
+    case RoutineWait::Kind::Until: {
+      const std::function<bool()>& until = r.handle.promise().wait.until;
+      return !until || until();
+    }
   }
   return true;
 }
 
 RoutineId Engine::StartRoutine(Component& host, Routine r) {
-  auto state = std::make_unique<RoutineState>();
-  state->id = nextRoutineId_++;
-  state->handle = r.Release();
-  state->host = Ref<Component>(&host);
-  state->hostPtr = &host;
-  RoutineState* raw = state.get();
-  routines_.push_back(std::move(state));
-  ResumeRoutine(*raw);
-  return raw->id;
+  RoutineState state;
+  state.id = nextRoutineId_++;
+  state.handle = r.Release();
+  state.host = Ref<Component>(&host);
+  state.hostPtr = &host;
+  const RoutineId id = state.id;
+  routines_.push_back(state);
+  ResumeRoutine(routines_.size() - 1);
+  return id;
 }
 
-void Engine::ResumeRoutine(RoutineState& r) {
-  r.running = true;
-  r.handle.resume();
-  r.running = false;
-  if (r.handle.done()) {
-    if (auto err = r.handle.promise().error) {
-      try {
-        std::rethrow_exception(err);
-      } catch (const std::exception& ex) {
-        Log::Error(std::string("Routine failed: ") + ex.what());
-      } catch (...) {
-        Log::Error("Routine failed");
-      }
-    }
-    r.dead = true;
+inline void Engine::ResumeRoutine(std::size_t index) {
+  // The routine may start others (the list grows) or end the scene's routines while it runs, so
+  // its record is looked up again afterwards.
+  const Routine::Handle h = routines_[index].handle;
+  routines_[index].running = true;
+  h.resume();
+  RoutineState* r = index < routines_.size() && routines_[index].handle == h ? &routines_[index] : nullptr;
+  if (h.done()) return FinishRoutine(r, h);
+  if (r) {
+    r->running = false;
+    // The wait it now sits in, kept beside the record so due checks need not reach the frame.
+    const RoutineWait& w = h.promise().wait;
+    r->kind = w.kind;
+    r->frame = w.frame;
+    r->start = w.start;
+    r->seconds = w.seconds;
   }
+}
+
+void Engine::FinishRoutine(RoutineState* r, Routine::Handle h) {
+  if (auto err = h.promise().error) {
+    try {
+      std::rethrow_exception(err);
+    } catch (const std::exception& ex) {
+      Log::Error(std::string("Routine failed: ") + ex.what());
+    } catch (...) {
+      Log::Error("Routine failed");
+    }
+  }
+  if (!r) {
+    h.destroy();  // dropped from the list while it ran
+    return;
+  }
+  r->running = false;
+  r->dead = true;
+  routinesToSweep_ = true;
 }
 
 void Engine::StopRoutine(RoutineId id) {
   for (auto& r : routines_)
-    if (r->id == id) r->dead = true;
+    if (r.id == id) r.dead = routinesToSweep_ = true;
 }
 
 void Engine::StopRoutinesOf(const Component& host) {
   for (auto& r : routines_)
-    if (r->hostPtr == &host) r->dead = true;
+    if (r.hostPtr == &host) r.dead = routinesToSweep_ = true;
 }
 
 void Engine::RunRoutines() {
   const std::size_t n = routines_.size();
+  // Routines are mostly started in runs by one host, so one look-up serves a run of them.
+  const Component* checkedHost = nullptr;
   for (std::size_t i = 0; i < n; ++i) {
-    RoutineState& r = *routines_[i];
+    RoutineState& r = routines_[i];
     if (r.dead) continue;
-    if (!r.host) {
-      r.dead = true;
-      continue;
+    if (r.hostPtr != checkedHost) {
+      if (!r.host) {
+        r.dead = routinesToSweep_ = true;
+        checkedHost = nullptr;
+        continue;
+      }
+      checkedHost = r.hostPtr;
     }
-    if (DueWait(r.handle.promise().wait)) ResumeRoutine(r);
+    if (Due(r)) {
+      ResumeRoutine(i);
+      checkedHost = nullptr;  // the routine may have destroyed anything
+    }
   }
-  std::erase_if(routines_, [](const std::unique_ptr<RoutineState>& r) {
-    if (!r->dead || r->running) return false;
-    r->handle.destroy();
+  if (!routinesToSweep_) return;
+  routinesToSweep_ = false;
+  std::erase_if(routines_, [this](const RoutineState& r) {
+    if (!r.dead) return false;
+    if (r.running) {
+      routinesToSweep_ = true;  // swept once it has returned
+      return false;
+    }
+    r.handle.destroy();
     return true;
   });
 }

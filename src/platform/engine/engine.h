@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/engine/assets.h"
+#include "platform/engine/clock.h"
 #include "platform/engine/component.h"
 #include "platform/engine/device.h"
 #include "platform/engine/engine_system.h"
@@ -30,23 +31,6 @@
 #include "platform/store/key_value_store.h"
 
 namespace campus {
-
-/// The engine's clocks and frame settings.
-struct Time {
-  double time = 0;            // game seconds since start (scaled)
-  double unscaledTime = 0;    // real seconds since start
-  double fixedTime = 0;       // game time of the last physics step
-  float deltaTime = 0;        // scaled delta of this frame (fixedDeltaTime inside a physics step)
-  float unscaledDeltaTime = 0;
-  float fixedDeltaTime = 0.02f;
-  float maximumDeltaTime = 1.f / 3.f;  // cap on game time simulated by physics in one frame
-  float timeScale = 1;
-  std::int64_t frameCount = 0;
-  std::int64_t fixedStepCount = 0;  // physics steps begun so far (the running one included)
-  int targetFrameRate = -1;
-  int vSyncCount = 1;
-  bool inFixedStep = false;
-};
 
 /// Builds build index `index` into the engine (in code for tests, from scene files for games).
 /// Returns false with a reason when it cannot; nothing of the scene may then remain.
@@ -185,13 +169,19 @@ class Engine {
   void PutRoot(std::unique_ptr<SceneNode> node);
 
  private:
+  /// A started routine, kept by value in one list: the due check of a waiting routine reads only
+  /// this record (its wait is copied here whenever it suspends).
   struct RoutineState {
     RoutineId id;
     Routine::Handle handle;
     Ref<Component> host;
     const Component* hostPtr;
+    RoutineWait::Kind kind = RoutineWait::Kind::None;
     bool dead = false;
     bool running = false;
+    std::int64_t frame = 0;
+    double start = 0;
+    double seconds = 0;
   };
   struct Invoke {
     Ref<Component> target;
@@ -208,7 +198,9 @@ class Engine {
   void DeliverDisabled(Component& c);
   void AddRunning(Component& c);
   void RemoveRunning(Component& c);
-  void ResumeRoutine(RoutineState& r);
+  void ResumeRoutine(std::size_t index);
+  /// A routine that returned (or threw): its failure is logged and its record swept.
+  void FinishRoutine(RoutineState* r, Routine::Handle h);
   /// Disabled (if enabled), then its routines, delayed calls and frame slot are dropped.
   void RetireComponent(Component& c);
   void RetireSubtree(SceneNode* node);
@@ -221,7 +213,7 @@ class Engine {
   void FlushDestroys();
   void ClearScene(bool includePersistent);
   void CompactRunning();
-  bool DueWait(const RoutineWait& w) const;
+  bool Due(const RoutineState& r) const;
   void KillAllRoutines();
 
   std::unique_ptr<KeyValueStore> store_;
@@ -231,7 +223,8 @@ class Engine {
   std::size_t runningHoles_ = 0;
   int iterating_ = 0;
   std::vector<Ref<Component>> startQueue_;
-  std::vector<std::unique_ptr<RoutineState>> routines_;
+  std::vector<RoutineState> routines_;
+  bool routinesToSweep_ = false;  // some records are dead
   std::vector<Invoke> invokes_;
   std::vector<Ref<SceneNode>> destroyNodes_;
   std::vector<Ref<Component>> destroyComponents_;

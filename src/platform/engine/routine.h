@@ -17,6 +17,8 @@
 #include <functional>
 #include <utility>
 
+#include "platform/engine/clock.h"
+
 namespace campus {
 
 /// What a suspended routine waits for.
@@ -68,7 +70,14 @@ using RoutineId = std::uint64_t;
 
 namespace detail {
 /// Sets the waiting coroutine's wait record from the engine's current clocks.
-void BeginWait(RoutineWait& w, RoutineWait::Kind kind, double seconds, std::function<bool()> until);
+inline void BeginWait(RoutineWait& w, RoutineWait::Kind kind, double seconds, std::function<bool()>&& until) {
+  const Time& t = *gCurrentClocks;
+  w.kind = kind;
+  w.seconds = seconds;
+  if (until || w.until) w.until = std::move(until);
+  w.frame = t.frameCount;
+  w.start = kind == RoutineWait::Kind::RealTime ? t.unscaledTime : t.time;
+}
 
 struct WaitAwaiter {
   RoutineWait::Kind kind;

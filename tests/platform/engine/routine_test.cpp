@@ -35,6 +35,19 @@ class Host : public Component {
     co_await wait(0);
     Mark("f2");
   }
+  // Starts `count` routines from inside itself (the engine's list grows under it), each
+  // waiting a frame more than the one before, then stops itself at its next resume.
+  Routine Spawner(int count) {
+    for (int i = 0; i < count; ++i) StartRoutine(Waits(i + 1));
+    Mark("spawned");
+    co_await nextFrame();
+    StopAllRoutines();
+    Mark("after stop");
+  }
+  Routine Waits(int frames) {
+    for (int i = 0; i < frames; ++i) co_await nextFrame();
+    Mark("done" + std::to_string(frames));
+  }
   Routine Throws() {
     co_await nextFrame();
     throw std::runtime_error("boom");
@@ -109,6 +122,21 @@ TEST(RoutineTest, StopRoutineAndDestroyedHostEndTheRoutine) {
   e.Destroy(n);
   e.Tick(kFrame);
   e.Tick(kFrame);
+  EXPECT_EQ(e.pendingRoutines(), 0u);
+}
+
+TEST(RoutineTest, RoutinesStartedFromARoutineRunAndOneStoppingAllEndsThemAfterItReturns) {
+  Engine e;
+  auto* h = e.CreateNode("H")->AddComponent<Host>();
+  auto* other = e.CreateNode("O")->AddComponent<Host>();
+  other->StartRoutine(other->Waits(3));
+  h->StartRoutine(h->Spawner(200));  // enough to move the engine's list of routines
+  EXPECT_EQ(e.pendingRoutines(), 202u);
+  e.Tick(kFrame);  // frame 1: the spawner, resumed before the routines it started, stops them all
+  EXPECT_EQ(h->marks, (std::vector<std::string>{"spawned@0", "after stop@1"}));
+  for (int i = 0; i < 3; ++i) e.Tick(kFrame);
+  EXPECT_EQ(h->marks.size(), 2u) << "the stopped routines never resumed";
+  EXPECT_EQ(other->marks, (std::vector<std::string>{"done3@3"}));
   EXPECT_EQ(e.pendingRoutines(), 0u);
 }
 
