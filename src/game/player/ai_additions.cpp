@@ -6,6 +6,7 @@
 #include "platform/packages/melee_input.h"
 #include "platform/world/animator.h"
 #include "platform/world/rendering.h"
+#include "game/core/conversation_partner.h"
 #include "game/core/links/seat.h"
 #include "game/core/links/talk_sensor.h"
 #include "game/core/links/dialogue.h"
@@ -123,15 +124,9 @@ aiDetectionSphereAdditions& aiDetectionSphereAdditions::Of(AIDetectionSphere& sp
   return *sphere.node()->AddComponent<aiDetectionSphereAdditions>();
 }
 
-SceneNode* aiDetectionSphereAdditions::partner() {
-  if (seatPartnerLink* seat = coreLink<seatPartnerLink>::Find()) return seat->ThisObject();
-  return partnerWithoutSeat->Get();
-}
+SceneNode* aiDetectionSphereAdditions::partner() { return conversationPartner::Get(); }
 
-void aiDetectionSphereAdditions::setPartner(SceneNode* ai) {
-  partnerWithoutSeat = Ref<SceneNode>(ai);
-  if (seatPartnerLink* seat = coreLink<seatPartnerLink>::Find()) seat->SetThisObject(ai);
-}
+void aiDetectionSphereAdditions::setPartner(SceneNode* ai) { conversationPartner::Set(ai); }
 
 void aiDetectionSphereAdditions::sensorStarted() {
   PreState = true;

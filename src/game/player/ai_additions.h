@@ -56,8 +56,6 @@ class aiDetectionSphereAdditions : public campus::Component {
   static inline campus::Static<campus::Ref<campus::SceneNode>> TalkBar{};
   /// True while no conversation runs.
   static inline campus::Static<bool> PreState{true};
-  /// The conversation partner while no seat controller holds it.
-  static inline campus::Static<campus::Ref<campus::SceneNode>> partnerWithoutSeat{};
 
   /// Greeting lines, one drawn at random.
   std::vector<std::string> _Strter{"Don't Disturb me", "Go Away",      "What Are You Doing?",
@@ -73,7 +71,7 @@ class aiDetectionSphereAdditions : public campus::Component {
 
   /// The additions of a sphere, added beside it when the scene placed none.
   static aiDetectionSphereAdditions& Of(campus::AIDetectionSphere& sphere);
-  /// The current conversation partner: the seat controller's, else the one kept here.
+  /// The current conversation partner (game/core/conversation_partner.h).
   static campus::SceneNode* partner();
 
  private:

@@ -1,5 +1,6 @@
 #include "game/story/dialogue_controller.h"
 
+#include "game/core/conversation_partner.h"
 #include "game/core/gameUIController.h"
 #include "game/core/playerPrefz.h"
 #include "platform/engine/engine.h"
@@ -273,9 +274,8 @@ void dialouges_script::TalkAnswers_(int Que) {
 
 Routine dialouges_script::TalkAnim(int value) {
   Ref<campus::AnimatorHandle> animator;
-  if (seatLink* seat = coreLink<seatLink>::Find()) {
-    if (SceneNode* partner = seat->ThisObject()) animator = partner->GetComponentInParent<campus::AnimatorHandle>(true);
-  }
+  if (SceneNode* partner = conversationPartner::Get())
+    animator = partner->GetComponentInParent<campus::AnimatorHandle>(true);
   if (campus::AnimatorHandle* a = animator.Get()) a->SetInteger("Talk", value);
   co_await campus::wait(static_cast<double>(talkAnimTime));
   if (campus::AnimatorHandle* a = animator.Get()) a->SetInteger("Talk", 0);

@@ -136,7 +136,7 @@ void SitOnScript::Frame() {
 }
 
 bool SitOnScript::Chase_Status() {
-  SceneNode* ai = partner->Get();
+  SceneNode* ai = ThisObject();
   if (!ai) {
     Chase = false;
     return Chase;
@@ -148,7 +148,7 @@ bool SitOnScript::Chase_Status() {
     // A dead chaser leaves the scene, and the seat is offered again.
     Chase = false;
     ai->SetActive(false);
-    partner = Ref<SceneNode>();
+    SetThisObject(nullptr);
   }
   return Chase;
 }

@@ -8,6 +8,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "game/core/conversation_partner.h"
 #include "game/core/links/seat.h"
 #include "platform/engine/component.h"
 #include "platform/engine/routine.h"
@@ -31,8 +32,6 @@ class SitOnScript : public campus::Component, public seatLink, public seatPartne
   static inline campus::Static<campus::Ref<SitOnScript>> _instance{};
   /// The approach volume the player is in; empty outside.
   static inline campus::Static<campus::Ref<campus::SceneNode>> SitDir{};
-  /// The current conversation partner (an AI character).
-  static inline campus::Static<campus::Ref<campus::SceneNode>> partner{};
 
   /// Where the player was when it sat down.
   glm::vec3 PlayerPos{0.f};
@@ -51,8 +50,9 @@ class SitOnScript : public campus::Component, public seatLink, public seatPartne
 
   void Sit_StandCall() override;
   bool Chase_Status() override;
-  campus::SceneNode* ThisObject() override { return partner->Get(); }
-  void SetThisObject(campus::SceneNode* ai) override { partner = campus::Ref<campus::SceneNode>(ai); }
+  /// The current conversation partner (an AI character), the one the talk feature holds.
+  static campus::SceneNode* ThisObject() { return conversationPartner::Get(); }
+  static void SetThisObject(campus::SceneNode* ai) { conversationPartner::Set(ai); }
 
   /// Whether a volume's node name makes it a seat's approach volume.
   static bool IsApproach(const std::string& name) { return name == "Left" || name == "Right" || name == "Front"; }

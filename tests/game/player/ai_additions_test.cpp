@@ -13,6 +13,7 @@
 #include "platform/world/rendering.h"
 #include "game/player/ai_additions.h"
 #include "game/player/player_fixture.h"
+#include "game/core/conversation_partner.h"
 #include "game/core/links/seat.h"
 #include "game/core/links/talk_sensor.h"
 #include "game/story/dialogue_controller.h"
@@ -27,18 +28,15 @@ const std::vector<std::string> kGreetings{"Don't Disturb me", "Go Away",  "What 
                                           "How are you?",     "Hello...", "Where you going?",
                                           "Who are you?",     "Hi...",    "Hello Beauty"};
 
-// Stands in for the seat controller: holds the partner and answers a chase status.
+// Stands in for the seat controller: answers a chase status.
 class fakeSeat : public seatPartnerLink {
  public:
   bool chasing = false;
   int asked = 0;
-  Ref<SceneNode> partner;
   bool Chase_Status() override {
     ++asked;
     return chasing;
   }
-  SceneNode* ThisObject() override { return partner.Get(); }
-  void SetThisObject(SceneNode* p) override { partner = Ref<SceneNode>(p); }
 };
 
 struct AiScene {
@@ -62,7 +60,10 @@ class AiAdditionsTest : public ::testing::Test {
     Log::Clear();
     s = Build();
   }
-  void TearDown() override { coreLink<seatPartnerLink>::Provide(nullptr); }
+  void TearDown() override {
+    coreLink<seatPartnerLink>::Provide(nullptr);
+    conversationPartner::Set(nullptr);
+  }
 
   AiScene Build(bool dialogue = true) {
     AiScene a;
@@ -233,12 +234,32 @@ TEST_F(AiAdditionsTest, AnAiThatChasedThePlayerNeverGreetsAgain) {
   EXPECT_EQ(s.player->tag, "Player");
 }
 
-TEST_F(AiAdditionsTest, TheSeatControllerHoldsThePartnerWhenLinked) {
+TEST_F(AiAdditionsTest, TheGreetedAiIsTheOnePartnerTheSeatsReadToo) {
   fakeSeat seat;
   coreLink<seatPartnerLink>::Provide([&seat]() -> seatPartnerLink* { return &seat; });
   EnterSphere();
-  EXPECT_EQ(seat.partner.Get(), s.enemy);
+  EXPECT_EQ(conversationPartner::Get(), s.enemy);
   EXPECT_EQ(aiDetectionSphereAdditions::partner(), s.enemy);
+}
+
+// The AI the player walks up to is the partner the dialogue controller animates: its answers set
+// "Talk" on that AI's animator, with or without a seat controller in the scene.
+TEST_F(AiAdditionsTest, SmallTalkAnswersAnimateTheGreetedAi) {
+  auto* anim = e.assets.Add<AnimatorController>("enemy");
+  anim->parameters = {{"Talk", AnimatorController::ParamType::Int}};
+  auto* animator = s.enemy->GetComponent<AnimatorHandle>();
+  animator->controller = anim;
+  dialouges_script* dialogue = dialouges_script::instance->Get();
+  ASSERT_NE(dialogue, nullptr);
+  dialogue->AiTalk = {{"calm", {"Fine", "Sure"}}};
+
+  EnterSphere();
+  dialogue->isTalking();
+  dialogue->TalkAnswers_(2);
+  EXPECT_EQ(s.bubbleText->text, "Sure");
+  EXPECT_EQ(animator->GetInteger("Talk"), 2);
+  Frames(static_cast<int>(dialouges_script::talkAnimTime / kFrame) + 2);
+  EXPECT_EQ(animator->GetInteger("Talk"), 0);
 }
 
 TEST_F(AiAdditionsTest, TalkButtonTogglesTheConversation) {

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "game/core/conversation_partner.h"
 #include "game/core/links/seat.h"
 #include "game/core/links/talk_sensor.h"
 #include "game/core/links/tutorial.h"
@@ -220,12 +221,10 @@ TEST_F(DialogueTest, IndexOperationsAndTheSceneBindableAdvance) {
 class Partners : public tutorialLink, public seatLink, public talkSensorLink {
  public:
   int taps = 0, nexts = 0, sits = 0, talks = 0;
-  SceneNode* partner = nullptr;
   SceneNode* bar = nullptr;
   void handOnTap() override { ++taps; }
   void next() override { ++nexts; }
   void Sit_StandCall() override { ++sits; }
-  SceneNode* ThisObject() override { return partner; }
   void TalkingCall() override { ++talks; }
   SceneNode* TalkBar() override { return bar; }
 };
@@ -241,6 +240,7 @@ class DialoguePartnersTest : public DialogueTest {
     coreLink<tutorialLink>::Provide(nullptr);
     coreLink<seatLink>::Provide(nullptr);
     coreLink<talkSensorLink>::Provide(nullptr);
+    conversationPartner::Set(nullptr);
     DialogueTest::TearDown();
   }
   Partners partners;
@@ -273,7 +273,7 @@ TEST_F(DialoguePartnersTest, SmallTalkAnswersWithARandomSetAndAnimatesThePartner
   anim->parameters = {{"Talk", AnimatorController::ParamType::Int}};
   auto* animator = partnerRoot->AddComponent<AnimatorHandle>();
   animator->controller = anim;
-  partners.partner = partnerRoot->CreateChild("Body");  // the animator sits on an ancestor
+  conversationPartner::Set(partnerRoot->CreateChild("Body"));  // the animator sits on an ancestor
   partners.bar = e.CreateNode("TalkBar");
   partners.bar->SetActive(false);
   auto* bubble = partners.bar->CreateChild("Text")->AddComponent<TextLabel>();

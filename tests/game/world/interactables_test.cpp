@@ -57,7 +57,10 @@ class InteractablesTest : public ::testing::Test {
     ctrl->parameters = {{"Sit", AnimatorController::ParamType::Bool}};
     ctrl->layers = {{{{"Idle", 1.f, true}}}};
   }
-  void TearDown() override { coreLink<dialogueLink>::Provide(nullptr); }
+  void TearDown() override {
+    coreLink<dialogueLink>::Provide(nullptr);
+    conversationPartner::Set(nullptr);
+  }
 
   void Frames(int n) {
     for (int i = 0; i < n; ++i) e.Tick(kFrame);
@@ -208,7 +211,7 @@ TEST_F(SeatTest, AChasingPartnerHidesTheSeatUntilItIsDead) {
   seatPartnerLink* partnerLink = coreLink<seatPartnerLink>::Find();
   ASSERT_EQ(partnerLink, seat);
   ASSERT_EQ(coreLink<seatLink>::Find(), seat);
-  partnerLink->SetThisObject(chaser->node());
+  SitOnScript::SetThisObject(chaser->node());
   chaser->currentState = AIState::Chase;
   Enter("Front");
   EXPECT_FALSE(holder.button->activeSelf());
