@@ -22,7 +22,7 @@ BENCH_FRONT = [0, 0, 1.2]
 
 # The shortcut south-east of the gym, from the parking lot's side towards the track: a long wall
 # with a door in its middle, raised by a lever south of it. Round the wall is some 25 m longer.
-SHORTCUT = "/World/Shortcut"
+SHORTCUT = "/Environment/Shortcut"
 SHORTCUT_AT = [72, 0, -12]
 DOOR_SIZE = [3.0, 4.0, 0.4]
 DOOR_UP = 7.46
@@ -32,7 +32,7 @@ LEVER_VOLUME = [2.5, 2.0, 2.5]
 FAR_SIDE = [0, 0, 5]  # local: the landmark beyond the door
 
 # The basement corridor beside the Science Lab: two walls and the spikes between them.
-BASEMENT = "/World/Basement"
+BASEMENT = "/Environment/Basement"
 BASEMENT_AT = [-30, 0, -45]
 CORRIDOR = [4.0, 3.0, 10.0]  # inner width, wall height, length (along z)
 SPIKES = {"yDOWN": -1.0, "yUP": 0.0, "downTime": 2.0, "upTime": 2.0}
@@ -179,9 +179,13 @@ def world_nodes():
         M.node("TouchInput", [M.comp("inputManagerZ_Touch", setThisInput="keyboard"), M.comp("KeyboardKeys")]),
         M.node("Benches", children=[_bench(n, at, turn) for n, _, at, turn in BENCHES]),
         M.node("Signs", children=[_sign(*s) for s in SIGNS]),
-        _shortcut(),
-        _basement(),
     ]
+
+
+def environment_nodes():
+    """The walls, the door and the trap stand in /Environment with the buildings: always there,
+    so the navigation mesh, whenever it is made, has them."""
+    return [_shortcut(), _basement()]
 
 
 # --- checks -------------------------------------------------------------------------------------

@@ -436,7 +436,7 @@ def environment():
                         comp("NavMeshSurface", groundSize=list(map(float, T.NAV_GROUND)), cellSize=T.NAV_CELL)],
              scale=[260, 1, 260], layer="Environment"),
         node("Buildings", children=buildings),
-    ])
+    ] + CI.environment_nodes())
 
 
 def solid_footprints():
