@@ -1,8 +1,12 @@
 #include "app/lib/game_readings.h"
 
+#include <cmath>
+#include <cstdio>
 #include <limits>
 
+#include "app/lib/label_match.h"
 #include "app/lib/player_lookup.h"
+#include "app/lib/screen.h"
 #include "game/core/gameController.h"
 #include "game/core/gameUIController.h"
 #include "game/core/level_completer.h"
@@ -16,6 +20,8 @@
 #include "game/story/dialogue_controller.h"
 #include "game/story/escort.h"
 #include "game/story/tutorial.h"
+#include "game/world/interactables.h"
+#include "platform/world/tween.h"
 
 namespace campus::app {
 
@@ -70,6 +76,10 @@ GameReadings ReadGame(Engine& e, bool progress) {
   if (missionSelect* m = missionSelect::instance->Get()) g.failPanel = m->missionFailedCanvas.Get();
   if (gameController* c = gameController::instance->Get()) g.downPanel = c->failedPanel.Get();
   g.inMission = missionMarkersLink::currentlyInMission.get();
+  if (gameUIController* hud = gameUIController::instance->Get()) g.actionButton = hud->actionButton.Get();
+  if (dialouges_script* d = dialouges_script::instance->Get()) g.sitButton = d->Sit.Get();
+  if (SitOnScript* seat = SitOnScript::_instance->Get(); seat && seat->node() && seat->node()->activeInHierarchy())
+    g.seated = !seat->PreState;
   if (!progress) return g;
   // The campus game shows cash from the start (0 before the first reward).
   g.cash = StoredInt(e, playerPrefz::CASH);
@@ -79,6 +89,86 @@ GameReadings ReadGame(Engine& e, bool progress) {
     if (missionDescriptions* catalogue = missionDescriptions::instance->Get())
       if (const missionDescriptions::desc* entry = catalogue->entryOf(*g.mission)) g.missionTitle = entry->title;
   return g;
+}
+
+namespace {
+
+std::string InSeconds(double s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f s", s);
+  return buf;
+}
+
+std::string Figure(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+  return buf;
+}
+
+/// "Door (shortcut)": a thing named after the node holding it (its parent, else itself).
+std::string ThingName(const char* what, const SceneNode& n) {
+  const SceneNode* owner = n.parent() ? n.parent() : &n;
+  return std::string(what) + " (" + NormalizeName(Humanize(owner->name)) + ")";
+}
+
+ThingReading ReadDoor(pulley_trigger& p) {
+  ThingReading t;
+  SceneNode* door = p.door.Get();
+  t.name = ThingName("Door", door ? *door : *p.node());
+  t.at = p.node()->position();
+  t.also = door ? door->position() : t.at;
+  t.atWhat = "its lever";
+  if (!door) {
+    t.state = "gone";
+    return t;
+  }
+  const float y = door->localPosition().y;
+  const bool up = std::fabs(y - p.doorYUP) < 0.01f;
+  const bool down = std::fabs(y - p.doorYDOWN) < 0.01f;
+  if (const std::optional<TweenStatus> move = Tween::Status(door); move && move->args.y) {
+    const bool opening = std::fabs(*move->args.y - p.doorYUP) < 0.01f;
+    if (move->untilStart > 0)
+      t.state = std::string(opening ? "closed" : "open") + ", " + (opening ? "opening" : "closing") + " in " +
+                InSeconds(move->untilStart);
+    else
+      t.state = std::string(opening ? "opening, open" : "closing, shut") + " in " + InSeconds(move->untilEnd);
+  } else if (p.canNotTrig) {
+    // The press flipped the lever's state; the door follows once the swing ends.
+    t.state = std::string(up ? "open" : down ? "closed" : "half open") + ", the lever swinging (the door " +
+              (p.stateUp ? "closes" : "opens") + " next)";
+  } else {
+    t.state = up ? "open" : down ? "closed" : "half open";
+  }
+  return t;
+}
+
+ThingReading ReadTrap(zSpikes& z) {
+  ThingReading t;
+  SceneNode* n = z.node();
+  t.name = ThingName("Spike trap", *n);
+  t.at = t.also = n->position();
+  const float y = n->localPosition().y;
+  if (const std::optional<TweenStatus> move = Tween::Status(n); move && move->args.y) {
+    const bool sinking = std::fabs(*move->args.y - z.yDOWN) < 0.01f;
+    if (move->untilStart > 0)
+      t.state = std::string(sinking ? "up, sinking" : "down, rising") + " in " + InSeconds(move->untilStart);
+    else
+      t.state = std::string(sinking ? "sinking, down" : "rising, up") + " in " + InSeconds(move->untilEnd);
+  } else {
+    t.state = std::fabs(y - z.yUP) < std::fabs(y - z.yDOWN) ? "up" : "down";
+  }
+  t.note = "up " + Figure(z.upTime) + " s, down " + Figure(z.downTime) + " s, " + Figure(zSpikes::moveTime) +
+            " s each way; deadly while up";
+  return t;
+}
+
+}  // namespace
+
+std::vector<ThingReading> ReadThings(Engine& e) {
+  std::vector<ThingReading> out;
+  for (pulley_trigger* p : e.FindObjectsOfType<pulley_trigger>()) out.push_back(ReadDoor(*p));
+  for (zSpikes* z : e.FindObjectsOfType<zSpikes>()) out.push_back(ReadTrap(*z));
+  return out;
 }
 
 SceneNode* CurrentMarker(Engine& e) {

@@ -38,6 +38,9 @@ struct GameReadings {
   std::optional<int> mission;              // the current mission (store key CURRENTLEVEL1)
   std::string missionTitle;                // its title in the mission catalogue
   bool inMission = false;                  // a mission has been accepted and not ended
+  const SceneNode* actionButton = nullptr;  // the HUD's Use button (shown at a lever)
+  const SceneNode* sitButton = nullptr;     // the Sit / Stand button (shown at a seat)
+  bool seated = false;                      // the player sits on a seat
 };
 
 /// Reads the roles and progress above (empty where the game lacks the component). Without
@@ -65,6 +68,19 @@ std::string ObjectiveName(const SceneNode& volume);
 /// The node whose children are the named places of the world (`/World/Landmarks`, else the
 /// first node named "Landmarks"), or nullptr.
 SceneNode* LandmarksRoot(Engine& engine);
+
+/// A door or a trap in the world, as a person sees it.
+struct ThingReading {
+  std::string name;     // "Door (shortcut)", "Spike trap (basement)"
+  std::string state;    // "closed", "opening, open in 1.5 s", "up, sinking in 1.2 s"
+  std::string atWhat;   // what stands at `at` when not the thing itself ("its lever")
+  std::string note;     // more to know (a trap's rhythm)
+  glm::vec3 at{0.f};    // where it is used (a door: its lever; a trap: the spikes)
+  glm::vec3 also{0.f};  // a second place it counts as near (a door: the door itself)
+};
+
+/// The pulley doors and spike traps of the scene.
+std::vector<ThingReading> ReadThings(Engine& engine);
 
 /// The scripted parts of a mission as a player sees them.
 struct ScriptedReadings {

@@ -15,6 +15,7 @@
 #include "app/lib/race_play.h"
 #include "app/lib/script.h"
 #include "app/lib/walker.h"
+#include "game/world/interactables.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/ui.h"
@@ -22,6 +23,7 @@
 #include "platform/packages/melee_input.h"
 #include "platform/packages/third_person.h"
 #include "platform/packages/vehicle.h"
+#include "platform/world/tween.h"
 
 namespace campus::app {
 
@@ -50,6 +52,8 @@ const char* const kPlayHelp =
     "  attack [N]                punch (N times)\n"
     "  sprint, block             start or stop sprinting / blocking\n"
     "  jump\n"
+    "  use                       press Use: at a lever, pull it and watch its door open or close\n"
+    "  sit, stand                sit down on the bench in front of you; get up again\n"
     "  tap [all]                 tap the dialogue box: next line (all: the whole conversation)\n"
     "  skip                      speed up the cutscene playing (the same as press skip)\n"
     "  wait SECONDS              let time pass\n"
@@ -193,6 +197,9 @@ PlayOutcome PlaySession::Dispatch(const Command& c) {
       {"sprint", &PlaySession::CmdSprintBlock},
       {"block", &PlaySession::CmdSprintBlock},
       {"jump", &PlaySession::CmdJump},
+      {"use", &PlaySession::CmdUse},
+      {"sit", &PlaySession::CmdSitStand},
+      {"stand", &PlaySession::CmdSitStand},
       {"tap", &PlaySession::CmdTap},
       {"wait", &PlaySession::CmdWait},
       {"help", &PlaySession::CmdHelp},
@@ -397,6 +404,7 @@ PlayOutcome PlaySession::CmdGo(const Command& c) {
   if (!player || !player->activeInHierarchy()) return Refuse("you are not out in the world (press play first)");
 
   if (std::string hidden = ControlsHidden(); !hidden.empty()) return Refuse("you cannot walk now: " + hidden);
+  if (ReadGame(e, false).seated) return Refuse("you are sitting (stand first)");
 
   // The two words for the mission's places come first, then the named places.
   std::vector<std::string> candidates = {"marker", "objective"};
@@ -671,6 +679,88 @@ PlayOutcome PlaySession::CmdJump(const Command& c) {
   Tick();
   if (!heroRef || heroRef->isGrounded) return Refuse("You cannot jump now.");
   Say("You jump.");
+  Settle();
+  return PlayOutcome::Done;
+}
+
+namespace {
+
+/// The lever whose volume is nearest the player (the one the Use button is for), or nullptr.
+pulley_trigger* NearestLever(Engine& e, const glm::vec3& at) {
+  pulley_trigger* best = nullptr;
+  float bestDistance = kNearby;
+  for (pulley_trigger* p : e.FindObjectsOfType<pulley_trigger>()) {
+    const float d = glm::distance(VolumeCentre(*p->node()), at);
+    if (d < bestDistance) {
+      best = p;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+PlayOutcome PlaySession::CmdUse(const Command& c) {
+  if (c.size() != 1) return Refuse("usage: use");
+  Engine& e = *runner_.engine();
+  SceneNode* player = FindPlayer(e);
+  if (!player || !player->activeInHierarchy()) return Refuse("you are not out in the world (press play first)");
+  if (std::string hidden = ControlsHidden(); !hidden.empty()) return Refuse("you cannot use anything now: " + hidden);
+  const GameReadings g = ReadGame(e, false);
+  SceneNode* node = Shown(g.actionButton) ? e.FindNode(g.actionButton->Path()) : nullptr;
+  auto* button = node ? node->GetComponent<ButtonWidget>() : nullptr;
+  if (!button) return Refuse("there is nothing to use here (Use shows at a lever)");
+  Ref<pulley_trigger> lever(NearestLever(e, player->position()));
+  const bool swinging = lever && lever->canNotTrig;
+  const bool wasClosed = lever && lever->stateUp;
+  if (!button->Press()) return Refuse("[Use] did not react");
+  // The press is taken by the next physics step.
+  for (int i = 0; i < kSettleSeconds * kFps && lever && lever->stateUp == wasClosed; ++i)
+    if (!Tick()) return PlayOutcome::Done;
+  if (!lever || swinging || lever->stateUp == wasClosed) {
+    Say(swinging ? "The lever is still swinging: nothing happens." : "You press Use.");
+    Settle();
+    return PlayOutcome::Done;
+  }
+  Say("You pull the lever.");
+  // Watch the swing and the door's move (about 6.5 s), as a person waits for the door.
+  const double started = e.time.time;
+  Ref<SceneNode> door(lever->door.Get());
+  for (int i = 0; i < 12 * kFps && lever && (lever->canNotTrig || (door && Tween::Count(door.Get()) > 0)); ++i)
+    if (!Tick()) return PlayOutcome::Done;
+  if (lever && door)
+    Say(std::string(wasClosed ? "The door slides up: it is open" : "The door slides down: it is shut") + " (" +
+        Seconds(e.time.time - started) + ").");
+  return PlayOutcome::Done;
+}
+
+PlayOutcome PlaySession::CmdSitStand(const Command& c) {
+  const bool sit = NormalizeName(c.word(0)) == "sit";
+  if (c.size() != 1) return Refuse(sit ? "usage: sit" : "usage: stand");
+  Engine& e = *runner_.engine();
+  SceneNode* player = FindPlayer(e);
+  if (!player || !player->activeInHierarchy()) return Refuse("you are not out in the world (press play first)");
+  if (std::string hidden = ControlsHidden(); !hidden.empty())
+    return Refuse(std::string(sit ? "you cannot sit down now: " : "you cannot stand up now: ") + hidden);
+  const GameReadings g = ReadGame(e, false);
+  if (sit && g.seated) return Refuse("you are sitting already (stand to get up)");
+  if (!sit && !g.seated) return Refuse("you are not sitting");
+  SceneNode* node = Shown(g.sitButton) ? e.FindNode(g.sitButton->Path()) : nullptr;
+  auto* button = node ? node->GetComponent<ButtonWidget>() : nullptr;
+  if (!button) return Refuse("there is no seat here (stand in front of a bench)");
+  if (!button->Press()) return Refuse("[" + Humanize(node->name) + "] did not react");
+  Ref<MeleeInput> input(player->GetComponent<MeleeInput>());
+  if (sit) {
+    // The slide onto the seat.
+    Advance(1.0);
+    Say(ReadGame(e, false).seated ? "You sit down." : "You cannot sit down here.");
+  } else {
+    // Input comes back with the end of the stand-up animation.
+    for (int i = 0; i < 3 * kFps && input && input->lockInput; ++i)
+      if (!Tick()) return PlayOutcome::Done;
+    Say("You stand up.");
+  }
   Settle();
   return PlayOutcome::Done;
 }

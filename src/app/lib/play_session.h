@@ -17,6 +17,9 @@
 //   attack [N]                the weak attack, N times
 //   sprint | block            start or stop sprinting, blocking
 //   jump
+//   use                       press the HUD's Use button: at a lever, pull it and watch the door
+//                             open or close
+//   sit | stand               sit down on the seat in front of you; get up again
 //   tap [all]                 tap the dialogue box (all: through the whole conversation)
 //   wait SECONDS              let time pass
 //   wait until passed | failed | typed | TEXT
@@ -93,6 +96,8 @@ class PlaySession {
   PlayOutcome CmdAttack(const Command& c);
   PlayOutcome CmdSprintBlock(const Command& c);
   PlayOutcome CmdJump(const Command& c);
+  PlayOutcome CmdUse(const Command& c);
+  PlayOutcome CmdSitStand(const Command& c);
   PlayOutcome CmdTap(const Command& c);
   PlayOutcome CmdWait(const Command& c);
   PlayOutcome CmdHelp(const Command& c);

@@ -231,6 +231,7 @@ Screen ReadScreen(Engine& e) {
     s.sprinting = hero->isSprinting;
     s.blocking = hero->isBlocking;
   }
+  s.seated = g.seated;
   for (CharacterBase* c : e.FindObjectsOfType<CharacterBase>()) {
     SceneNode* n = c->node();
     if (n == player || !c->enabled()) continue;
@@ -249,6 +250,11 @@ Screen ReadScreen(Engine& e) {
     s.people.push_back(std::move(p));
   }
   std::stable_sort(s.people.begin(), s.people.end(), [](auto& a, auto& b) { return a.distance < b.distance; });
+
+  for (const ThingReading& t : ReadThings(e)) {
+    if (GroundDistance(here, t.at) > kNearby && GroundDistance(here, t.also) > kNearby) continue;
+    s.things.push_back({t.name, t.state, t.atWhat, t.note, PlaceFrom(here, t.at, t.atWhat.empty() ? t.name : t.atWhat)});
+  }
 
   if (SceneNode* places = LandmarksRoot(e)) {
     for (const auto& place : places->children()) {
@@ -370,6 +376,7 @@ std::string DescribeScreen(const Screen& s) {
     }
     if (s.sprinting) add("sprinting");
     if (s.blocking) add("blocking");
+    if (s.seated) add("sitting");
     if (!s.timer.empty()) add("time left " + s.timer + " s");
     if (!status.empty()) lines.push_back(status);
 
@@ -402,6 +409,12 @@ std::string DescribeScreen(const Screen& s) {
       }
       lines.push_back(people);
     }
+  }
+  for (const ThingView& t : s.things) {
+    const std::string where =
+        t.where.direction == "here" ? "right here" : Rounded(t.where.distance) + " m " + t.where.direction;
+    lines.push_back(t.name + ": " + t.state + "; " + (t.atWhat.empty() ? "" : t.atWhat + " ") + where +
+                    (t.note.empty() ? "" : " (" + t.note + ")") + ".");
   }
   if (s.escorted) {
     const PersonView& f = *s.escorted;

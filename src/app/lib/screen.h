@@ -66,6 +66,15 @@ struct PlaceView {
   std::string direction;  // "north", "south-east", ... or "here"
 };
 
+/// A door or a trap near the player.
+struct ThingView {
+  std::string name;
+  std::string state;
+  std::string atWhat;  // what `where` leads to when not the thing itself ("its lever")
+  std::string note;
+  PlaceView where;
+};
+
 /// A text shown in the world near the player: a sign, or what a character says.
 struct WorldText {
   std::string path;
@@ -91,7 +100,9 @@ struct Screen {
   int stamina = 0;
   bool sprinting = false;
   bool blocking = false;
+  bool seated = false;  // sitting on a seat
   std::vector<PersonView> people;
+  std::vector<ThingView> things;  // doors and traps nearby
   std::optional<PlaceView> nearestPlace;
   std::optional<PlaceView> marker;
   std::optional<PlaceView> objective;

@@ -15,6 +15,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 #include "platform/packages/ai.h"
+#include "platform/packages/character_base.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/static_obstacles.h"
 #include "platform/world/nav_surface.h"
@@ -338,6 +339,64 @@ TEST_F(SessionTest, TheEscortShowsTheFriendsHealthAndDistanceUntilHeIsDown) {
   EXPECT_THAT(Do("look"), AllOf(HasSubstr("Escort: Milo "), Not(HasSubstr("Escort: Milo 60/60"))));
   EXPECT_THAT(Do("wait until failed"), AllOf(HasSubstr("the escort is over"), HasSubstr("Mission 7 \"Circuit Breaker\" failed.")));
   EXPECT_THAT(Do("look"), Not(HasSubstr("Escort:")));
+}
+
+TEST_F(CampusSessionTest, UseOpensTheShortcutsDoorAndWalksGoThroughItOnlyWhileItIsOpen) {
+  Do("tap all");
+  // Beyond the closed door: the way to its lever goes round the wall.
+  Do("place " + Player()->Path() + " 72 0 -7");
+  EXPECT_THAT(Do("look"), HasSubstr("Door (shortcut): closed; its lever 8 m south-west."));
+  EXPECT_EQ(Do("use", PlayOutcome::Refused), "  there is nothing to use here (Use shows at a lever)\n");
+  EXPECT_THAT(Do("go pulley lever"), AllOf(HasSubstr("  You walk 2"), HasSubstr(" m to Pulley Lever"),
+                                           HasSubstr("[Use]")));
+  EXPECT_THAT(Do("look"), HasSubstr("Door (shortcut): closed; its lever right here."));
+  EXPECT_THAT(Do("use"), HasSubstr("  You pull the lever.\n  The door slides up: it is open (6.5 s).\n"));
+  EXPECT_THAT(Do("look"), HasSubstr("Door (shortcut): open; its lever right here."));
+  // Now straight through the doorway.
+  EXPECT_THAT(Do("go back field"), HasSubstr("  You walk 6 m to Back Field"));
+  Do("go pulley lever");
+  EXPECT_THAT(Do("use"), HasSubstr("The door slides down: it is shut (6.5 s)."));
+  EXPECT_THAT(Do("go back field"), HasSubstr("  You walk 2"));
+}
+
+TEST_F(CampusSessionTest, LookTellsTheSpikeTrapsRhythmAndWalkingOverItIsSafeOnlyWhileItIsDown) {
+  Do("tap all");
+  Do("place " + Player()->Path() + " -30 0 -39");
+  const std::string seen = Do("look");
+  EXPECT_THAT(seen, HasSubstr("Spike trap (basement): "));
+  EXPECT_THAT(seen, HasSubstr("; 6 m south (up 2 s, down 2 s, 1 s each way; deadly while up)."));
+  // Waits until the trap reads `state`, a tenth of a second at a time.
+  auto waitFor = [&](const std::string& state) {
+    for (int i = 0; i < 80; ++i) {
+      for (const ThingReading& t : ReadThings(*session->engine()))
+        if (t.name == "Spike trap (basement)" && t.state.rfind(state, 0) == 0) return true;
+      Do("wait 0.1");
+    }
+    return false;
+  };
+  // Set off as it starts sinking: down when reached, crossed before it rises.
+  ASSERT_TRUE(waitFor("sinking"));
+  EXPECT_THAT(Do("go boiler room"), HasSubstr("  You walk 11 m to Boiler Room"));
+  EXPECT_FALSE(Player()->GetComponent<CharacterBase>()->isDead);
+  // Set off as it starts rising: up when reached.
+  ASSERT_TRUE(waitFor("rising"));
+  EXPECT_THAT(Do("go basement stairs"), HasSubstr("  You go down on the way, "));
+  EXPECT_TRUE(Player()->GetComponent<CharacterBase>()->isDead);
+}
+
+TEST_F(CampusSessionTest, SitAndStandOnTheLawnBench) {
+  Do("tap all");
+  Do("place " + Player()->Path() + " 0 0 0");
+  EXPECT_EQ(Do("sit", PlayOutcome::Refused), "  there is no seat here (stand in front of a bench)\n");
+  EXPECT_EQ(Do("stand", PlayOutcome::Refused), "  you are not sitting\n");
+  EXPECT_THAT(Do("go lawn bench"), HasSubstr("[SIT]"));
+  EXPECT_THAT(Do("sit"), AllOf(HasSubstr("  You sit down.\n"), HasSubstr("[STAND]")));
+  EXPECT_THAT(Do("look"), HasSubstr(" · sitting"));
+  EXPECT_EQ(Do("sit", PlayOutcome::Refused), "  you are sitting already (stand to get up)\n");
+  EXPECT_EQ(Do("go library", PlayOutcome::Refused), "  you are sitting (stand first)\n");
+  EXPECT_THAT(Do("stand"), AllOf(HasSubstr("  You stand up.\n"), HasSubstr("[SIT]")));
+  EXPECT_THAT(Do("look"), Not(HasSubstr("sitting")));
+  EXPECT_THAT(Do("go library"), HasSubstr("  You walk "));
 }
 
 }  // namespace
