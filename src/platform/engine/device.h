@@ -46,6 +46,16 @@ class Device {
   // Application.
   void OpenURL(const std::string& url) { openedUrls.push_back(url); }
   void Quit() { quitRequested = true; }
+  /// A native alert box with the message, shown through the named platform plugin. Headless
+  /// there is no system dialog: the alert is recorded.
+  struct NativeAlert {
+    std::string plugin;
+    std::string message;
+  };
+  void ShowNativeAlert(const std::string& plugin, const std::string& message) {
+    nativeAlerts.push_back({plugin, message});
+  }
+  std::vector<NativeAlert> nativeAlerts;
   std::vector<std::string> openedUrls;
   bool quitRequested = false;
   RuntimePlatform platform = RuntimePlatform::LinuxPlayer;

@@ -63,6 +63,13 @@ class Engine {
   /// The application's persistent data folder (the store file and the story file live there).
   std::string persistentDataPath;
   AssetRegistry assets;
+  /// Deployment settings of the running game (server addresses by name, as the game manifest
+  /// and the command line give them); empty text or no entry: not configured.
+  std::map<std::string, std::string> deployment;
+  std::string Deployment(const std::string& key) const {
+    auto it = deployment.find(key);
+    return it == deployment.end() ? std::string() : it->second;
+  }
 
   // --- scene
   const std::vector<std::unique_ptr<SceneNode>>& roots() const { return roots_; }

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include "platform/scene/game_manifest.h"
 
+#include <map>
+
 #include <cmath>
 #include <set>
 
@@ -251,6 +253,38 @@ bool BuildAssets(const json& assets, AssetRegistry* into, std::string& error) {
   return true;
 }
 
+namespace {
+
+/// The "deployment" object: texts, with the servers of "configServers" flattened under their
+/// own names. `reason` starts with the JSON path below "deployment".
+bool ParseDeployment(const json& d, std::map<std::string, std::string>& out, std::string& reason) {
+  if (!d.is_object()) return reason = ": expected an object, got " + d.dump(), false;
+  for (auto& [key, value] : d.items()) {
+    if (key == "configServers") {
+      if (!value.is_object()) return reason = ".configServers: expected an object of server addresses", false;
+      for (auto& [name, url] : value.items()) {
+        if (!url.is_string()) return reason = ".configServers." + name + ": expected a text, got " + url.dump(), false;
+        out[name] = url.get<std::string>();
+      }
+      continue;
+    }
+    if (key != "storeBaseURL" && key != "connectivityProbeURL" && key != "services")
+      return reason = "." + key + ": unknown key (configServers, storeBaseURL, connectivityProbeURL, services)", false;
+    if (!value.is_string()) return reason = "." + key + ": expected a text, got " + value.dump(), false;
+    std::string text = value.get<std::string>();
+    if (key == "services") {
+      std::filesystem::path fp(text);
+      bool inside = !fp.is_absolute() && !text.empty();
+      for (auto& part : fp) inside = inside && part != "..";
+      if (!inside) return reason = ".services: a folder inside the game folder, got \"" + text + "\"", false;
+    }
+    out[key] = std::move(text);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ParseGameManifest(const json& doc, const std::string& fileLabel, GameManifest& out, std::string& error) {
   std::string reason;
   auto fail = [&](const std::string& path, const std::string& why) {
@@ -259,7 +293,7 @@ bool ParseGameManifest(const json& doc, const std::string& fileLabel, GameManife
     return false;
   };
   if (!doc.is_object()) return fail("", "expected a manifest object, got " + detail::Excerpt(doc));
-  if (!CheckKeys(doc, "", {"format", "packageIdentifier", "version", "scenes", "layers", "assets"}, reason)) {
+  if (!CheckKeys(doc, "", {"format", "packageIdentifier", "version", "scenes", "layers", "assets", "deployment"}, reason)) {
     error = fileLabel + ": " + reason;
     return false;
   }
@@ -307,6 +341,10 @@ bool ParseGameManifest(const json& doc, const std::string& fileLabel, GameManife
     }
     m.assets = doc["assets"];
   }
+  if (doc.contains("deployment") && !ParseDeployment(doc["deployment"], m.deployment, reason)) {
+    error = fileLabel + ": deployment" + reason;
+    return false;
+  }
   out = std::move(m);
   return true;
 }
@@ -317,6 +355,7 @@ void ApplyManifest(const GameManifest& manifest, Engine& engine) {
   engine.layerNames = manifest.layers;
   if (!manifest.packageIdentifier.empty()) engine.device.packageIdentifier = manifest.packageIdentifier;
   if (!manifest.version.empty()) engine.device.version = manifest.version;
+  engine.deployment = manifest.deployment;
 }
 
 }  // namespace campus

@@ -2,6 +2,7 @@
 // The game manifest (game.json, format "campus-game/1"): the game's identity, its build list of
 // scene files, its layer names and the assets its scenes name.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct GameManifest {
   std::vector<std::string> scenes;  // build index i → scene file path relative to the game folder
   std::vector<std::string> layers;  // layer number i → name ("" for an unnamed layer)
   json assets = json::object();     // the checked "assets" object, registered by ApplyManifest
+  /// The "deployment" settings: the configuration servers by DomainName member name, and
+  /// "storeBaseURL", "connectivityProbeURL", "services" (a folder of the game).
+  std::map<std::string, std::string> deployment;
 };
 
 /// The most layers a game may declare (layer numbers are 0 to 31).

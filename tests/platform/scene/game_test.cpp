@@ -26,7 +26,9 @@ const char* kManifest = R"({
                              "layers": [ { "states": [ { "name": "cs1", "length": 3.0, "loop": false,
                                                          "events": [ { "time": 0.5, "function": "Wave" } ] },
                                                        { "name": "idle", "loop": true,
-                                                         "transitions": [ { "to": "cs1", "when": "walk", "is": false } ] } ] } ] } } } })";
+                                                         "transitions": [ { "to": "cs1", "when": "walk", "is": false } ] } ] } ] } } },
+  "deployment": { "configServers": { "TARVELO_DOT_COM": "https://one.test/" },
+                  "storeBaseURL": "https://store.test/details?id=", "services": "services" } })";
 
 std::string SceneWith(const std::string& nodeName) {
   return R"({"format":"campus-scene/1","name":"s","nodes":[{"name":")" + nodeName +
@@ -85,6 +87,11 @@ TEST_F(GameTest, InstallPutsAssetsLayersIdentityAndResourcesIntoTheEngine) {
   EXPECT_EQ(e.resources.Load("AnalyticsData"), std::optional<std::string>(R"({"on":true})"));
   EXPECT_EQ(e.sceneCount(), 2);
   EXPECT_TRUE(e.roots().empty());  // installing loads nothing
+  // The servers sit under their own names beside the other deployment entries.
+  EXPECT_EQ(e.Deployment("TARVELO_DOT_COM"), "https://one.test/");
+  EXPECT_EQ(e.Deployment("storeBaseURL"), "https://store.test/details?id=");
+  EXPECT_EQ(e.Deployment("services"), "services");
+  EXPECT_EQ(e.Deployment("MERIDAX_DOT_COM"), "");
 }
 
 TEST_F(GameTest, ScenesLoadByBuildIndex) {
@@ -208,6 +215,15 @@ INSTANTIATE_TEST_SUITE_P(
                        "game.json: layers[1]: expected a layer name (or \"\"), got 3"},
         BrokenManifest{"layer twice", M(R"(,"layers":["Default","UI","","UI"])"),
                        R"(game.json: layers[3]: layer "UI" is declared twice)"},
+        BrokenManifest{"deployment not an object", M(R"(,"deployment":[])"),
+                       "game.json: deployment: expected an object, got []"},
+        BrokenManifest{"deployment server not a text", M(R"(,"deployment":{"configServers":{"TARVELO_DOT_COM":1}})"),
+                       "game.json: deployment.configServers.TARVELO_DOT_COM: expected a text, got 1"},
+        BrokenManifest{"deployment unknown key", M(R"(,"deployment":{"probe":"x"})"),
+                       "game.json: deployment.probe: unknown key (configServers, storeBaseURL, connectivityProbeURL, "
+                       "services)"},
+        BrokenManifest{"services outside the folder", M(R"(,"deployment":{"services":"../srv"})"),
+                       R"(game.json: deployment.services: a folder inside the game folder, got "../srv")"},
         BrokenManifest{"too many layers", M(R"(,"layers":[)" + ManyLayers(33) + "]"),
                        "game.json: layers: at most 32 layers, got 33"},
         BrokenManifest{"unknown asset kind", M(R"(,"assets":{"fonts":{}})"),
