@@ -29,6 +29,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import campus_tables as T  # noqa: E402
 import campus_scripted as CS  # noqa: E402
 import campus_interact as CI  # noqa: E402
+import campus_services as S  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 GAME_DIR = os.path.join(ROOT, "content", "campus")
@@ -128,6 +129,7 @@ def manifest():
             "mixers": T.MIXERS,
             "animators": CI.animators(dict(T.ANIMATORS, **CS.tutorial_animators())),
         },
+        "deployment": S.deployment(),
     }
 
 
@@ -139,6 +141,9 @@ def loading_scene():
         "format": "campus-scene/1",
         "name": "loading",
         "nodes": [
+            # The services come first: they are there before anything logs or places an icon.
+            S.services_root(sys.modules[__name__]),
+            S.cross_promo_views(sys.modules[__name__]),
             node("Loading", [comp("nextSceneLoad", delay_to_load=T.LOADING_DELAY)]),
             node("Camera", [comp("Camera", fieldOfView=60)], tag="MainCamera", position=[0, 1, -10]),
             panel("Canvas", children=[
@@ -932,6 +937,7 @@ def main_scene():
             menu(),
             world(),
             hud(),
+            S.connectivity(sys.modules[__name__]),
         ],
     }
     check_clear_of_buildings(scene)
@@ -1520,6 +1526,7 @@ def main():
         "README.md": readme(),
         "resources/AnalyticsData.json": json.dumps(T.ANALYTICS_DATA, indent=2) + "\n",
     }
+    files.update(S.service_files())
     scenario = os.path.join(ROOT, "tests", "scenarios", "campus", "all_missions.scn")
     if args.types:
         types = parse_types(args.types)
@@ -1542,9 +1549,10 @@ def main():
         outputs.append((scenario, all_missions_scenario()))
     status = 0
     for path, text in outputs:
+        binary = isinstance(text, bytes)
         if args.check:
             try:
-                with open(path, encoding="utf-8") as f:
+                with open(path, "rb" if binary else "r", **({} if binary else {"encoding": "utf-8"})) as f:
                     if f.read() != text:
                         print("out of date: " + path, file=sys.stderr)
                         status = 1
@@ -1553,7 +1561,7 @@ def main():
                 status = 1
             continue
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8") as f:
+        with open(path, "wb" if binary else "w", **({} if binary else {"encoding": "utf-8"})) as f:
             f.write(text)
     return status
 

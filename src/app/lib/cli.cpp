@@ -2,6 +2,8 @@
 
 #include "app/lib/story_command.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -21,6 +23,7 @@
 #include "platform/engine/log.h"
 #include "platform/scene/game.h"
 #include "platform/scene/ref_resolver.h"
+#include "platform/web/services_server.h"
 
 namespace campus::app {
 
@@ -45,10 +48,13 @@ fs::path DefaultDataDir() {
   return fs::path("campus-data");
 }
 
-int RunConsole(const std::string& game, const fs::path& dataDir, std::istream& in, std::ostream& out, bool prompt) {
+int RunConsole(const std::string& game, const fs::path& dataDir, std::istream& in, std::ostream& out, bool prompt,
+               const ServiceOptions& services) {
   std::error_code ec;
   fs::create_directories(dataDir, ec);
   RunnerOptions options;
+  options.offline = services.offline;
+  options.deploy = services.deploy;
   options.game = game;
   options.dataDir = dataDir;
   options.storeFile = dataDir / "store.sqlite3";
@@ -140,6 +146,38 @@ int RunDocTypes(const std::string& writeFile, const std::string& checkFile, std:
   return 0;
 }
 
+bool ParseDeploy(const std::vector<std::string>& entries, ServiceOptions& out, std::string& error) {
+  for (const std::string& e : entries) {
+    const std::size_t eq = e.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      error = "--deploy takes KEY=URL, got \"" + e + "\"";
+      return false;
+    }
+    out.deploy.emplace_back(e.substr(0, eq), e.substr(eq + 1));
+  }
+  return true;
+}
+
+int RunServicesServe(const std::string& dir, int port, std::ostream& out, std::ostream& err) {
+  // The server runs until the process is told to stop.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  ServicesServer server{fs::path(dir)};
+  std::string error;
+  if (!server.Start(port, error)) {
+    err << "campus services serve: " << error << "\n";
+    return 2;
+  }
+  out << "serving " << dir << " on " << server.BaseURL() << " (Ctrl-C stops)" << std::endl;
+  int signal = 0;
+  sigwait(&stop, &signal);
+  server.Stop();
+  return 0;
+}
+
 int Main(int argc, char** argv) {
   CLI::App app{"campus: run the campus game headless, play it in a terminal, run scenarios"};
   app.require_subcommand(1);
@@ -154,6 +192,14 @@ int Main(int argc, char** argv) {
                    "data folder (default $XDG_DATA_HOME/campus or ~/.local/share/campus; with --demo a fresh "
                    "temporary one)");
 
+  std::vector<std::string> playDeploy, runDeploy;
+  bool playOffline = false, runOffline = false;
+  const char* deployHelp = "set a deployment entry for the run (a server, the probe, the store link), e.g. "
+                           "TARVELO_DOT_COM=http://127.0.0.1:8123/";
+  const char* offlineHelp = "serve no services and fail every HTTP request, to play the offline paths";
+  play->add_option("--deploy", playDeploy, deployHelp);
+  play->add_flag("--offline", playOffline, offlineHelp);
+
   std::string runGame, script, runDataDir, analyticsOut;
   bool verbose = false;
   auto* run = app.add_subcommand("run", "run a scenario script against a game and report");
@@ -162,6 +208,17 @@ int Main(int argc, char** argv) {
   run->add_option("--data-dir", runDataDir, "data folder for `store file` (default: a scratch folder)");
   run->add_option("--analytics-out", analyticsOut, "append the analytics events to FILE as JSON lines");
   run->add_flag("-v,--verbose", verbose, "echo the engine log to standard error");
+  run->add_option("--deploy", runDeploy, deployHelp);
+  run->add_flag("--offline", runOffline, offlineHelp);
+
+  std::string serveDir;
+  int servePort = 0;
+  auto* servicesCmd = app.add_subcommand("services", "the maker's services, played from a folder");
+  servicesCmd->require_subcommand(1);
+  auto* serve = servicesCmd->add_subcommand("serve", "serve a services folder over HTTP on 127.0.0.1");
+  serve->add_option("DIR", serveDir, "folder laid out as the configuration server (VexoAnalytics/, CrossPromotion/)")
+      ->required();
+  serve->add_option("--port", servePort, "port to listen on (default: a free one)")->check(CLI::Range(0, 65535));
 
   std::string dumpGame, dumpAt;
   double dumpAfter = 0;
@@ -191,6 +248,14 @@ int Main(int argc, char** argv) {
     return app.exit(e);
   }
 
+  ServiceOptions services;
+  std::string deployError;
+  if (!ParseDeploy(*play ? playDeploy : runDeploy, services, deployError)) {
+    std::cerr << "campus: " << deployError << "\n";
+    return 2;
+  }
+  services.offline = *play ? playOffline : runOffline;
+  if (*serve) return RunServicesServe(serveDir, servePort, std::cout, std::cerr);
   if (*play) {
     if (demo) {
       // A game may bring its own demo (what a player would type, one command a line).
@@ -200,7 +265,7 @@ int Main(int argc, char** argv) {
       return RunDemo(playGame, fs::path(playDataDir), std::cout, DemoScript());
     }
     const fs::path dataDir = playDataDir.empty() ? DefaultDataDir() : fs::path(playDataDir);
-    return RunConsole(playGame, dataDir, std::cin, std::cout, isatty(0) != 0);
+    return RunConsole(playGame, dataDir, std::cin, std::cout, isatty(0) != 0, services);
   }
   if (*run) {
     std::string text;
@@ -222,6 +287,8 @@ int Main(int argc, char** argv) {
     RunnerOptions options;
     options.game = runGame;
     options.dataDir = runDataDir;
+    options.offline = services.offline;
+    options.deploy = services.deploy;
     if (!analyticsOut.empty()) options.analyticsOut = fs::path(analyticsOut);
     int status;
     {

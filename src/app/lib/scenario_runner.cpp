@@ -23,6 +23,8 @@
 #include "platform/packages/vehicle.h"
 #include "platform/scene/game.h"
 #include "platform/scene/ref_resolver.h"
+#include "platform/web/services_server.h"
+#include "platform/web/web_request.h"
 
 namespace campus::app {
 
@@ -152,6 +154,7 @@ const char* const kHelp =
     "  drive X Z (the player's car to that point at full throttle)\n"
     "  setkey KEY INT | setkey KEY FLOAT f | setkey KEY \"TEXT\" | delkey KEY\n"
     "  relaunch | quit | pause true|false | print PATH | look | help | needs type NAME... | needs analytics\n"
+    "  offline | online\n"
     "Expectations:\n"
     "  expect key KEY OP VALUE | expect nokey KEY\n"
     "  expect active PATH true|false | expect visible PATH true|false\n"
@@ -159,6 +162,7 @@ const char* const kHelp =
     "  expect scene N | expect timescale V | expect position PATH X Y Z\n"
     "  expect log \"T\" | expect nolog \"T\" | expect event \"E\" | expect noevent \"E\"\n"
     "  expect opened \"URL\" | expect playing PATH true|false\n"
+    "  expect request \"PREFIX\" | expect norequest \"PREFIX\"\n"
     "OP is one of == != < <= > >=.\n";
 
 // A line as echoed in a report, each word cut to a short excerpt.
@@ -187,6 +191,9 @@ struct ScenarioRunner::Impl {
   ~Impl() {
     // The engine goes first: its scene provider holds the game.
     engine.reset();
+    if (services) services->Stop();
+    WebClient::SetOffline(false);
+    WebClient::SetSettleEachFrame(false);
     if (!scratchDir.empty()) {
       std::error_code ec;
       std::filesystem::remove_all(scratchDir, ec);
@@ -222,6 +229,9 @@ struct ScenarioRunner::Impl {
   std::unique_ptr<Engine> engine;
   std::size_t logCursor;
   std::size_t eventCursor = 0;
+  std::size_t requestCursor = 0;
+  bool offline = options.offline;
+  std::unique_ptr<ServicesServer> services;
   std::vector<std::pair<Ref<SceneNode>, glm::vec3>> entered;
 
   int passed = 0;
@@ -294,6 +304,11 @@ struct ScenarioRunner::Impl {
     for (const auto& change : clockChanges) change(engine->device);
     clockChanges.clear();
     game->Install(*engine);
+    if (!ServeDeployment(reason)) {
+      engine.reset();
+      game.reset();
+      return false;
+    }
     if (options.analyticsOut) SetAnalyticsOutput(*options.analyticsOut);
     eventCursor = ReceivedEventNames().size();
     if (!engine->LoadSceneNow(0, &why)) {
@@ -302,6 +317,33 @@ struct ScenarioRunner::Impl {
       game.reset();
       return false;
     }
+    return true;
+  }
+
+  /// The run's deployment: the served folder (unless offline), then the command line's entries.
+  bool ServeDeployment(std::string& reason) {
+    namespace fs = std::filesystem;
+    WebClient::SetSettleEachFrame(true);
+    WebClient::SetOffline(offline);
+    requestCursor = WebClient::Records().size();
+    auto overridden = [&](const std::string& key) {
+      return std::any_of(options.deploy.begin(), options.deploy.end(), [&](auto& kv) { return kv.first == key; });
+    };
+    const std::string folder = engine->Deployment("services");
+    std::error_code ec;
+    if (!options.offline && !folder.empty() && fs::is_directory(game->folder() / folder, ec)) {
+      services = std::make_unique<ServicesServer>(game->folder() / folder);
+      std::string why;
+      if (!services->Start(0, why)) {
+        reason = "cannot serve " + folder + ": " + why;
+        services.reset();
+        return false;
+      }
+      for (const char* key : {"TARVELO_DOT_COM", "MERIDAX_DOT_COM", "SOLQUIN_DOT_COM", "BRANTIK_DOT_COM",
+                              "connectivityProbeURL"})
+        if (!overridden(key)) engine->deployment[key] = services->BaseURL();
+    }
+    for (auto& [key, url] : options.deploy) engine->deployment[key] = url;
     return true;
   }
 
@@ -515,6 +557,14 @@ struct ScenarioRunner::Impl {
   }
 
   // --- time
+
+  R CmdOffline(const Cmd& c) {
+    TRY(Arity(c, 1, 1, "offline | online"));
+    if (c.dry) return R::Ok;
+    offline = c[0] == "offline";
+    WebClient::SetOffline(offline);
+    return R::Ok;
+  }
 
   R CmdFrames(const Cmd& c) {
     TRY(Arity(c, 2, 2, "frames N"));
@@ -1043,6 +1093,28 @@ struct ScenarioRunner::Impl {
     return Check(false, "no such " + std::string(what) + " among the " + std::to_string(fresh) + " after the cursor");
   }
 
+  R ExpectRequest(const Cmd& c) {
+    TRY(Arity(c, 3, 3, "expect request|norequest \"PREFIX\""));
+    TRY(Text(c, 2));
+    TRY(Need(c));
+    if (c.dry) return R::Ok;
+    const bool negative = c[1] == "norequest";
+    const auto& records = WebClient::Records();
+    if (requestCursor > records.size()) requestCursor = records.size();
+    auto matches = [&](std::size_t i) { return WebClient::WithoutRandom(records[i].url).rfind(c[2], 0) == 0; };
+    for (std::size_t i = requestCursor; i < records.size(); ++i) {
+      if (!matches(i)) continue;
+      if (negative) return Check(false, "the request " + records[i].url);
+      requestCursor = i + 1;
+      return R::Pass;
+    }
+    if (negative) return R::Pass;
+    for (std::size_t i = 0; i < requestCursor; ++i)
+      if (matches(i)) return Check(false, "it only before the cursor: " + records[i].url);
+    return Check(false, "no such request among the " + std::to_string(records.size() - requestCursor) +
+                            " after the cursor");
+  }
+
   R ExpectOpened(const Cmd& c) {
     TRY(Arity(c, 3, 3, "expect opened \"URL\""));
     TRY(Text(c, 2));
@@ -1077,7 +1149,7 @@ struct ScenarioRunner::Impl {
         {"field", &Impl::ExpectField},     {"scene", &Impl::ExpectScene},     {"timescale", &Impl::ExpectScene},
         {"position", &Impl::ExpectPosition}, {"log", &Impl::ExpectLine},      {"nolog", &Impl::ExpectLine},
         {"event", &Impl::ExpectLine},      {"noevent", &Impl::ExpectLine},    {"opened", &Impl::ExpectOpened},
-        {"playing", &Impl::ExpectPlaying},
+        {"playing", &Impl::ExpectPlaying}, {"request", &Impl::ExpectRequest}, {"norequest", &Impl::ExpectRequest},
     };
     auto it = forms.find(c[1]);
     if (it == forms.end() || c.t[1].quoted) return Err("unknown expectation \"" + detail::Excerpt(c[1]) + "\"");
@@ -1100,6 +1172,7 @@ struct ScenarioRunner::Impl {
         {"setkey", &Impl::CmdSetKey},   {"delkey", &Impl::CmdDelKey},   {"relaunch", &Impl::CmdRelaunch},
         {"quit", &Impl::CmdQuit},       {"pause", &Impl::CmdPause},     {"print", &Impl::CmdPrint},
         {"look", &Impl::CmdLook},       {"help", &Impl::CmdHelp},       {"expect", &Impl::CmdExpect},
+        {"offline", &Impl::CmdOffline}, {"online", &Impl::CmdOffline},
     };
     auto it = commands.find(tokens[0].text);
     if (it == commands.end() || tokens[0].quoted) return Err("unknown command \"" + detail::Excerpt(tokens[0].text) + "\"");

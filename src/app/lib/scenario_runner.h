@@ -33,12 +33,21 @@
 // - A JSON array or object may be written as one value (`[300, 40]`, `{"id": 1}`), blanks and
 //   quoted strings inside included, for `set` and `expect field`.
 // - `call PATH SceneNode.SetActive false` calls the node's own operations.
+//
+// Services: when the game's deployment names a "services" folder that exists, the start serves
+// it on a free loopback port (unless offline) and points every configuration server and the
+// connectivity probe that `deploy` does not set at it. HTTP requests settle before each frame
+// goes on, so a request completes in the frame after it was sent. `offline` / `online` switch
+// every request to failing at network level and back; `expect request` / `expect norequest`
+// read the finished requests (URLs without their "random" parameter) with their own cursor.
 
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/lib/script.h"
 
@@ -61,6 +70,10 @@ struct RunnerOptions {
   std::optional<std::filesystem::path> analyticsOut;
   /// Console use: print "ok" for each expectation that holds.
   bool reportPasses = false;
+  /// Every HTTP request fails at network level from the start, and no services are served.
+  bool offline = false;
+  /// Deployment entries set for the run (KEY, URL), over the game's own and the served ones.
+  std::vector<std::pair<std::string, std::string>> deploy;
 };
 
 /// What one line did.
