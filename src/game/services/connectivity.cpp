@@ -41,12 +41,18 @@ void Internet_Check_Script::onChecked(bool online) {
     ShowNativeAlert();
     return;
   }
-  campus::engine().SetTimeScale(1);
+  // Play resumes only where this watchdog stopped it: a successful probe leaves the time scale of
+  // a pause, a cutscene or an objective panel alone.
+  if (holdingPlay_) {
+    holdingPlay_ = false;
+    campus::engine().SetTimeScale(1);
+  }
   if (campus::SceneNode* popup = internetPopup.Get()) popup->SetActive(false);
   StartRoutine(Internet());
 }
 
 void Internet_Check_Script::ShowNativeAlert() {
+  holdingPlay_ = true;
   campus::engine().SetTimeScale(0);
   if (campus::SceneNode* popup = internetPopup.Get()) popup->SetActive(true);
 }

@@ -30,6 +30,7 @@ class Internet_Check_Script : public campus::Component {
   campus::Routine Internet();
   campus::Routine CheckInternetConnection(std::function<void(bool)> action);
   void onChecked(bool online);
+  bool holdingPlay_ = false;  // the popup stopped play and has not let it go again
 };
 
 namespace VexoNativePopup {

@@ -12,9 +12,7 @@ using campus::Ref;
 
 namespace {
 
-const bool linked = (coreLink<adsLink>::Provide([]() -> adsLink* { return VexoAdsManager::Instance(); }),
-                     coreLink<rewardedVideoLink>::Provide([]() -> rewardedVideoLink* { return VexoAdsManager::Instance(); }),
-                     true);
+const bool linked = (coreLink<adsLink>::Provide([]() -> adsLink* { return VexoAdsManager::Instance(); }), true);
 
 const char* boolText(bool b) { return b ? "True" : "False"; }
 

@@ -23,14 +23,12 @@ CAMPUS_ENUM(PlaceholderName, NONE = -1, MainMenu = 0, Level_Start = 1, Item_Stor
 /// The member's name ("Location4").
 std::string PlaceholderNameText(PlaceholderName p);
 
-class VexoAdsManager : public campus::Component, public adsLink, public rewardedVideoLink {
+class VexoAdsManager : public campus::Component, public adsLink {
   CAMPUS_TYPE(VexoAdsManager, campus::Component)
 
  public:
   static constexpr const char* rewardedAdState = "incentivized_result_complete";
   static constexpr const char* rewardedAdTag = "Vexo_rewardedReceiveReward";
-  /// Told (adState, adTag) when a rewarded video granted its reward.
-  using OnRewardedComplete = RewardedCallback;
 
   static inline campus::Static<campus::Ref<VexoAdsManager>> _instance{};
   /// The live manager; looked up in the loaded scenes when none is registered. May be none.
@@ -54,7 +52,7 @@ class VexoAdsManager : public campus::Component, public adsLink, public rewarded
   void ShowInterstitial(PlaceholderName placeholderName);
   /// The link's form: the placement by its name; an unknown name is logged and shows nothing.
   void ShowInterstitial(const std::string& placement) override;
-  bool HasRewardedVideo();
+  bool HasRewardedVideo() override;
   void ShowRewardedVideo(PlaceholderName rewardedVideoPlacement, OnRewardedComplete rewardedcallback);
   void ShowRewardedVideo(const std::string& placement, OnRewardedComplete callback) override;
 

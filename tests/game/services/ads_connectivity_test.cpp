@@ -175,6 +175,18 @@ TEST_F(ConnectivityTest, ProbesRunOnGameTimeAndNoticeALostConnectionAtTheNextOne
   EXPECT_TRUE(popup->activeSelf());
 }
 
+// A successful probe gives play back only where the popup took it: the pause panel's stop, a
+// cutscene's slow motion stay as they are.
+TEST_F(ConnectivityTest, ASuccessfulProbeLeavesOtherTimeScalesAlone) {
+  Watchdog();
+  Seconds(9.9);
+  engine.SetTimeScale(0.25f);
+  Seconds(0.5);
+  EXPECT_EQ(Probes(), 1);
+  EXPECT_FLOAT_EQ(engine.timeScale(), 0.25f);
+  EXPECT_FALSE(popup->activeSelf());
+}
+
 TEST_F(ConnectivityTest, AnErrorStatusOrASlowAnswerCountsAsOffline) {
   for (webtest::Answer a : {webtest::Answer{503, "busy"}, webtest::Answer{200, "late", "text/plain", 300}}) {
     Internet_Check_Script* w = Watchdog();
