@@ -258,25 +258,25 @@ namespace {
 /// The "deployment" object: texts, with the servers of "configServers" flattened under their
 /// own names. `reason` starts with the JSON path below "deployment".
 bool ParseDeployment(const json& d, std::map<std::string, std::string>& out, std::string& reason) {
-  if (!d.is_object()) return reason = ": expected an object, got " + d.dump(), false;
+  if (!d.is_object()) return reason = ": expected an object, got " + detail::Excerpt(d), false;
   for (auto& [key, value] : d.items()) {
     if (key == "configServers") {
       if (!value.is_object()) return reason = ".configServers: expected an object of server addresses", false;
       for (auto& [name, url] : value.items()) {
-        if (!url.is_string()) return reason = ".configServers." + name + ": expected a text, got " + url.dump(), false;
+        if (!url.is_string()) return reason = ".configServers." + detail::Excerpt(name) + ": expected a text, got " + detail::Excerpt(url), false;
         out[name] = url.get<std::string>();
       }
       continue;
     }
     if (key != "storeBaseURL" && key != "connectivityProbeURL" && key != "services")
-      return reason = "." + key + ": unknown key (configServers, storeBaseURL, connectivityProbeURL, services)", false;
-    if (!value.is_string()) return reason = "." + key + ": expected a text, got " + value.dump(), false;
+      return reason = "." + detail::Excerpt(key) + ": unknown key (configServers, storeBaseURL, connectivityProbeURL, services)", false;
+    if (!value.is_string()) return reason = "." + key + ": expected a text, got " + detail::Excerpt(value), false;
     std::string text = value.get<std::string>();
     if (key == "services") {
       std::filesystem::path fp(text);
       bool inside = !fp.is_absolute() && !text.empty();
       for (auto& part : fp) inside = inside && part != "..";
-      if (!inside) return reason = ".services: a folder inside the game folder, got \"" + text + "\"", false;
+      if (!inside) return reason = ".services: a folder inside the game folder, got " + detail::Excerpt(json(text)), false;
     }
     out[key] = std::move(text);
   }
