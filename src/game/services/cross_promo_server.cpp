@@ -1,10 +1,10 @@
 #include "game/services/cross_promo_server.h"
 
-
 #include "game/services/vexo_core.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/web/picture.h"
+#include "platform/web/remote_json.h"
 
 using nlohmann::json;
 
@@ -101,7 +101,7 @@ campus::Routine CrossPromotionServerController::GetJSON() {
 
 std::optional<std::vector<std::string>> PromotedPackages(const std::string& body, const std::string& group,
                                                          const std::string& own) {
-  const json doc = json::parse(body, nullptr, false);
+  const json doc = campus::ParseRemoteJson(body);
   if (doc.is_discarded()) return std::nullopt;
   std::vector<std::string> out;
   if (!doc.is_object()) return out;

@@ -6,6 +6,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/packages/analytics_sdk.h"
+#include "platform/web/remote_json.h"
 #include "platform/world/rendering.h"
 
 using campus::Ref;
@@ -78,7 +79,7 @@ void VexoAnalyticsServerController::DownloadAllJsonData(VexoAnalyticsManager& ma
   }
   const std::string& body = request.text();
   VexoLogsManager::DebugLog(manager.gameObject(), "AllJsonData: " + body);
-  const json doc = json::parse(body, nullptr, false);
+  const json doc = campus::ParseRemoteJson(body);
   if (!HoldsDocument(doc)) {
     // A server that answers with something else is not second-guessed with the packaged copy.
     VexoLogsManager::DebugLogError(manager.gameObject(), "Error in json response format");
@@ -113,7 +114,7 @@ void VexoAnalyticsServerController::populateVexoAnalyticsParamsFromResponse(cons
 
 void VexoAnalyticsServerController::populateVexoAnalyticsParamsFromFile(const std::string& text,
                                                                          VexoAnalyticsManager& manager) {
-  const json doc = json::parse(text, nullptr, false);
+  const json doc = campus::ParseRemoteJson(text);
   if (HoldsDocument(doc)) populateVexoAnalyticsParamsFromResponse(doc, manager);
   else PopulateVexoAnalyticsParamsEmpty(manager);
 }
