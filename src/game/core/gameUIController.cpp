@@ -85,7 +85,6 @@ using services::hideIcons;
 void setTimeScale(float s) { campus::engine().SetTimeScale(s); }
 
 // Service calls, each skipped while its service is absent.
-adsLink* ads() { return coreLink<adsLink>::Find(); }
 void showGamePlayIcons() { services::showIcons(crossPromoScreen::GamePlay); }
 void playerDamageable(bool val) {
   if (auto* manager = coreLink<playerManagerLink>::Find()) manager->playerDamgToggle(val);
@@ -219,10 +218,8 @@ void gameUIController::pauseButton() {
   hideControls();
   campus::SetActive(miniMap, false);
   campus::SetActive(PausePanel, true);
-  if (auto* a = ads()) {
-    a->hideBanner();
-    a->ShowInterstitial("Pause");
-  }
+  hideBanner();
+  interstitial("Pause");
   showGamePlayIcons();
   screen = screenStates::Paused;
 }
@@ -292,10 +289,8 @@ void gameUIController::confirmationToMain_no() {
 void gameUIController::confirmationToMain_yes() {
   minimapSmall();
   campus::SetActive(PausePanel, false);
-  if (auto* a = ads()) {
-    a->showBanner();
-    a->ShowInterstitial("HomeBtn");
-  }
+  showBanner();
+  interstitial("HomeBtn");
   if (auto* flow = sceneFlow()) flow->mainMenuButton();
   hideIcons();
 }

@@ -308,7 +308,7 @@ void colorPickerPrefs::SaveColor() {
   ColorPicker* p = picker();
   if (!p) return;
   SetColor(*p, p->GetColor());
-  if (adsLink* ads = coreLink<adsLink>::Find()) ads->ShowInterstitial(savePlacement);
+  services::interstitial(savePlacement);
 }
 
 void colorPickerPrefs::DefaultColor() {

@@ -20,7 +20,6 @@ using services::logEvent;
 using services::interstitial;
 using services::hideIcons;
 
-adsLink* ads() { return coreLink<adsLink>::Find(); }
 void showMenuIcons() { services::showIcons(crossPromoScreen::MainMenu); }
 const char* boolText(bool b) { return b ? "True" : "False"; }
 bool onAndroid() { return campus::engine().device.platform == campus::RuntimePlatform::Android; }
@@ -78,7 +77,7 @@ CAMPUS_DEFINE_TYPE(mainMenu) {
 }
 
 void mainMenu::Created() {
-  if (adsLink* a = ads()) a->showBanner();
+  services::showBanner();
 }
 
 void mainMenu::Started() {
