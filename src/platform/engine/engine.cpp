@@ -429,11 +429,12 @@ void Engine::DestroyComponentNow(Component* c) {
   Ref<Component> ref(c);
   RetireComponent(*c);
   if (!(c = ref.Get())) return;
-  auto& v = c->node_->components_;
+  SceneNode* owner = c->node_;
+  auto& v = owner->components_;
   auto it = std::find_if(v.begin(), v.end(), [&](auto& q) { return q.get() == c; });
   if (it != v.end()) {
-    v.erase(it);
-    c->node_->componentsVersion_ = ++SceneNode::componentChanges_;
+    v.erase(it);  // deletes the component: only its node is used from here on
+    owner->componentsVersion_ = ++SceneNode::componentChanges_;
   }
 }
 
