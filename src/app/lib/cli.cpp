@@ -258,11 +258,9 @@ int Main(int argc, char** argv) {
   if (*serve) return RunServicesServe(serveDir, servePort, std::cout, std::cerr);
   if (*play) {
     if (demo) {
-      // A game may bring its own demo (what a player would type, one command a line).
-      std::string own;
-      if (!playGame.empty() && ReadText((ResolveGameFolder(playGame) / "demo.play").string(), own))
-        return RunDemo(playGame, fs::path(playDataDir), std::cout, own, 0);
-      return RunDemo(playGame, fs::path(playDataDir), std::cout, DemoScript());
+      // A game may bring its own demo; only the bundled demo must pass its three missions.
+      const std::string script = DemoScriptFor(playGame);
+      return RunDemo(playGame, fs::path(playDataDir), std::cout, script, script == DemoScript() ? 3 : 0);
     }
     const fs::path dataDir = playDataDir.empty() ? DefaultDataDir() : fs::path(playDataDir);
     return RunConsole(playGame, dataDir, std::cin, std::cout, isatty(0) != 0, services);

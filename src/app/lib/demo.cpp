@@ -4,10 +4,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <ostream>
 #include <random>
+#include <sstream>
 
 #include "app/lib/arena_view.h"
+#include "app/lib/game_locator.h"
 #include "app/lib/play_session.h"
 #include "platform/engine/engine.h"
 
@@ -26,30 +29,34 @@ std::string Clock(double seconds) {
   return buf;
 }
 
-/// A data folder of its own, removed with this object unless it was given.
-class DemoFolder {
- public:
-  explicit DemoFolder(const fs::path& given) {
-    if (!given.empty()) {
-      path_ = given;
-      return;
-    }
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / ("campus-demo-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    owned_ = true;
-  }
-  ~DemoFolder() {
-    std::error_code ec;
-    if (owned_) fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-  bool owned_ = false;
-};
-
 }  // namespace
+
+ScratchFolder::ScratchFolder(const fs::path& given, const std::string& prefix) {
+  if (!given.empty()) {
+    path_ = given;
+    return;
+  }
+  std::random_device rd;
+  path_ = fs::temp_directory_path() / (prefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+  owned_ = true;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ec;
+  if (owned_) fs::remove_all(path_, ec);
+}
+
+std::string DemoScriptFor(const std::string& game) {
+  if (!game.empty()) {
+    std::ifstream in(ResolveGameFolder(game) / "demo.play", std::ios::binary);
+    if (in) {
+      std::ostringstream text;
+      text << in.rdbuf();
+      if (!in.bad()) return text.str();
+    }
+  }
+  return DemoScript();
+}
 
 const std::string& DemoScript() {
   static const std::string script = R"(# The loading screen sets up a fresh game; then the main menu opens.
@@ -133,7 +140,7 @@ look
 int RunDemo(const std::string& game, const fs::path& dataDir, std::ostream& out, const std::string& script,
             int missionsWanted) {
   const auto wallStart = std::chrono::steady_clock::now();
-  DemoFolder folder(dataDir);
+  ScratchFolder folder(dataDir, "campus-demo");
   std::error_code ec;
   if (fs::exists(folder.path() / kStoreFile, ec)) {
     out << "campus play --demo: " << folder.path().string() << " already holds a game (" << kStoreFile

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <set>
 
@@ -36,6 +37,7 @@ constexpr int kMostTaps = 200;
 constexpr int kScreenCheckFrames = 6;
 constexpr float kArriveAtPlace = 1.0f;
 constexpr float kArriveInVolume = 0.3f;
+constexpr float kArriveAtPoint = 0.5f;
 
 const char* const kPlayHelp =
     "What you can do (one command a line; words are not case-sensitive):\n"
@@ -49,6 +51,8 @@ const char* const kPlayHelp =
     "  drive                     in a car race: drive to the next checkpoint at full throttle\n"
     "  drive X Z                 drive the car to that point on the map\n"
     "  brake                     in a car race: brake to a stop\n"
+    "  go X Z                    walk to a point of the ground (x east, z north, in metres)\n"
+    "  steer DIRECTION           hold the stick towards north, north-east, ...; steer stop lets go\n"
     "  attack [N]                punch (N times)\n"
     "  sprint, block             start or stop sprinting / blocking\n"
     "  jump\n"
@@ -157,6 +161,7 @@ PlayOutcome PlaySession::Run(const std::string& text, bool typed) {
   }
   said_.clear();
   events_.clear();
+  interrupted_ = false;
   const Screen before = Look();
   const double startedAt = runner_.engine()->time.unscaledTime;
   PlayOutcome outcome = Dispatch(c);
@@ -200,6 +205,7 @@ PlayOutcome PlaySession::Dispatch(const Command& c) {
       {"use", &PlaySession::CmdUse},
       {"sit", &PlaySession::CmdSitStand},
       {"stand", &PlaySession::CmdSitStand},
+      {"steer", &PlaySession::CmdSteer},
       {"tap", &PlaySession::CmdTap},
       {"wait", &PlaySession::CmdWait},
       {"help", &PlaySession::CmdHelp},
@@ -237,7 +243,22 @@ bool PlaySession::Tick() {
   FrameProbe probe = ReadProbe(e, false);
   if (narrator_.NeedsProgress(probe)) probe = ReadProbe(e, true);
   narrator_.Observe(probe, events_);
-  return loadFailure_.empty();
+  if (frameHook_ && frameHook_()) interrupted_ = true;
+  return loadFailure_.empty() && !interrupted_;
+}
+
+void PlaySession::Idle() {
+  if (!runner_.engine()) return;
+  events_.clear();
+  interrupted_ = false;
+  Tick();
+  std::vector<std::string> lines = events_;
+  if (!loadFailure_.empty()) {
+    lines.push_back("a scene failed to load: " + loadFailure_);
+    loadFailure_.clear();
+  }
+  for (const std::string& l : lines) out_ << "  " << l << "\n";
+  if (!lines.empty()) out_.flush();
 }
 
 bool PlaySession::Advance(double seconds) {
@@ -323,7 +344,8 @@ PlayOutcome PlaySession::CmdSkip(const Command& c) {
 }
 
 PlayOutcome PlaySession::CmdPress(const Command& c) {
-  if (c.size() >= 2 && !c.tokens[1].quoted && !c.word(1).empty() && c.word(1)[0] == '/') return Scenario(c);
+  // A node path (bare, or quoted when it holds blanks) presses that button as a scenario does.
+  if (c.size() >= 2 && !c.word(1).empty() && c.word(1)[0] == '/') return Scenario(c);
   const Screen s = Look();
   struct Choice {
     ScreenButton button;
@@ -406,22 +428,40 @@ PlayOutcome PlaySession::CmdGo(const Command& c) {
   if (std::string hidden = ControlsHidden(); !hidden.empty()) return Refuse("you cannot walk now: " + hidden);
   if (ReadGame(e, false).seated) return Refuse("you are sitting (stand first)");
 
+  // A point of the ground: two numbers (x east, z north).
+  std::optional<glm::vec3> point;
+  if (c.size() == 3) {
+    char* endX = nullptr;
+    char* endZ = nullptr;
+    const double x = std::strtod(c.word(1).c_str(), &endX);
+    const double z = std::strtod(c.word(2).c_str(), &endZ);
+    const bool numbers = endX && !*endX && endZ && !*endZ && endX != c.word(1).c_str() && endZ != c.word(2).c_str();
+    if (numbers) {
+      if (!std::isfinite(x) || !std::isfinite(z) || std::fabs(x) > 1e6 || std::fabs(z) > 1e6)
+        return Refuse("go X Z takes two numbers of metres within a million");
+      point = glm::vec3(static_cast<float>(x), player->position().y, static_cast<float>(z));
+    }
+  }
   // The two words for the mission's places come first, then the named places.
   std::vector<std::string> candidates = {"marker", "objective"};
   candidates.insert(candidates.end(), names.begin(), names.end());
   const std::string query = c.Rest(1);
-  const NameMatch m = MatchName(query, candidates);
-  if (m.none()) return Refuse("no place called \"" + detail::Excerpt(query) + "\"; places: " + placeList());
-  if (!m.unique()) {
+  const NameMatch m = point ? NameMatch{} : MatchName(query, candidates);
+  if (!point && m.none()) return Refuse("no place called \"" + detail::Excerpt(query) + "\"; places: " + placeList());
+  if (!point && !m.unique()) {
     std::vector<std::string> choices;
     for (std::size_t i : m.indices) choices.push_back(candidates[i]);
     return Refuse("\"" + detail::Excerpt(query) + "\" could be " + ListChoices(choices) + "; say which");
   }
-  const std::size_t chosen = m.indices[0];
+  std::size_t chosen = m.indices.empty() ? 0 : m.indices[0];
   glm::vec3 target;
   float within = kArriveAtPlace;
   std::string where;
-  if (chosen == 0) {
+  if (point) {
+    target = *point;
+    within = kArriveAtPoint;
+    where = "the spot (" + c.word(1) + ", " + c.word(2) + ")";
+  } else if (chosen == 0) {
     SceneNode* marker = CurrentMarker(e);
     if (!marker) return Refuse("no mission marker is out right now (finish the mission you are on first)");
     target = VolumeCentre(*marker);
@@ -457,6 +497,7 @@ PlayOutcome PlaySession::CmdGo(const Command& c) {
   hooks.tick = [&] { Tick(); };
   hooks.interrupt = [&]() -> std::string {
     if (!loadFailure_.empty()) return "the scene changed";
+    if (interrupted_) return "you turn to something else";
     if (frame++ % kScreenCheckFrames != 0) return {};
     const Screen now = Look();
     if (now.dialogue.open && !start.dialogue.open) return "a conversation starts";
@@ -762,6 +803,29 @@ PlayOutcome PlaySession::CmdSitStand(const Command& c) {
     Say("You stand up.");
   }
   Settle();
+  return PlayOutcome::Done;
+}
+
+PlayOutcome PlaySession::CmdSteer(const Command& c) {
+  static const std::vector<std::pair<std::string, glm::vec3>> directions = {
+      {"north", {0, 0, 1}},       {"north-east", {1, 0, 1}}, {"east", {1, 0, 0}},  {"south-east", {1, 0, -1}},
+      {"south", {0, 0, -1}},      {"south-west", {-1, 0, -1}}, {"west", {-1, 0, 0}}, {"north-west", {-1, 0, 1}},
+      {"stop", {0, 0, 0}},
+  };
+  const std::string usage = "usage: steer north|north-east|east|south-east|south|south-west|west|north-west|stop";
+  if (c.size() != 2) return Refuse(usage);
+  const std::string word = NormalizeName(c.word(1));
+  const auto it = std::find_if(directions.begin(), directions.end(), [&](const auto& d) { return d.first == word; });
+  if (it == directions.end()) return Refuse(usage);
+  SceneNode* player = FindPlayer(*runner_.engine());
+  if (!player || !player->activeInHierarchy() || !player->GetComponent<ThirdPersonController>())
+    return Refuse("you are not out in the world (press play first)");
+  const bool stop = it->first == "stop";
+  if (std::string hidden = ControlsHidden(); !hidden.empty() && !stop) return Refuse("you cannot walk now: " + hidden);
+  if (!stop && ReadGame(*runner_.engine(), false).seated) return Refuse("you are sitting (stand first)");
+  SteerTowards(*player, it->second);
+  Tick();
+  Say(stop ? "You stand still." : "You head " + it->first + ".");
   return PlayOutcome::Done;
 }
 

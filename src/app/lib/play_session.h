@@ -7,13 +7,17 @@
 //   look                      what the screen shows
 //   press LABEL               press a shown button by its label ("press accept"; "PANEL/LABEL"
 //                             when two panels have the label; a /path presses by node path)
-//   go PLACE | go marker | go objective
-//                             walk to a named place, the current mission marker, or the place
-//                             the current mission stage waits for; plain `go` lists the places
+//   go PLACE | go marker | go objective | go X Z
+//                             walk to a named place, the current mission marker, the place
+//                             the current mission stage waits for, or a point of the ground
+//                             (x east, z north); plain `go` lists the places
 //   go checkpoint             in a foot race, run to the next checkpoint (plain `go` too)
 //   drive | drive X Z         in a car race, drive to the next checkpoint (or to a point) at
 //                             full throttle
 //   brake                     brake the car to a stop
+//   steer DIRECTION | steer stop
+//                             hold the stick towards north, north-east, ... (time passes with
+//                             wait, or by itself in a real-time front end); stop lets go
 //   attack [N]                the weak attack, N times
 //   sprint | block            start or stop sprinting, blocking
 //   jump
@@ -27,8 +31,10 @@
 //                             typed, or TEXT shows on screen (at most 300 s)
 //   help [scenario] | quit
 //
-// Time is simulated at 60 frames per second; nothing sleeps.
+// Time is simulated at 60 frames per second; nothing sleeps. A real-time front end (the web
+// view) paces the frames through the frame hook and lets frames pass between commands (Idle).
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -81,6 +87,14 @@ class PlaySession {
   /// The screen as it is now.
   Screen Look();
 
+  /// Called after every frame the session runs. A real-time front end paces and shows the
+  /// frames here; when it returns true a command is waiting, and the running one stops early
+  /// (a walk stops where it is, a wait ends).
+  void SetFrameHook(std::function<bool()> hook) { frameHook_ = std::move(hook); }
+  /// Lets one frame pass with nothing typed and prints what it showed (a mission passed, a
+  /// line typed), as the lines of a command are printed.
+  void Idle();
+
  private:
   struct Command;
   using Handler = PlayOutcome (PlaySession::*)(const Command&);
@@ -98,12 +112,14 @@ class PlaySession {
   PlayOutcome CmdJump(const Command& c);
   PlayOutcome CmdUse(const Command& c);
   PlayOutcome CmdSitStand(const Command& c);
+  PlayOutcome CmdSteer(const Command& c);
   PlayOutcome CmdTap(const Command& c);
   PlayOutcome CmdWait(const Command& c);
   PlayOutcome CmdHelp(const Command& c);
   PlayOutcome Scenario(const Command& c);
 
-  /// One frame, watched by the narration. False once a scene failed to load.
+  /// One frame, watched by the narration. False once a scene failed to load, or when the
+  /// frame hook asked the running command to stop.
   bool Tick();
   /// Runs frames for `seconds`; false when a scene failed to load.
   bool Advance(double seconds);
@@ -127,7 +143,9 @@ class PlaySession {
   std::vector<std::string> events_;  // what the frames showed, in order
   std::string loadFailure_;
   int lineNo_ = 0;
-  bool saving_ = true;  // whether saving worked after the last command, as the player was told
+  bool saving_ = true;
+  std::function<bool()> frameHook_;
+  bool interrupted_ = false;  // the frame hook asked the running command to stop  // whether saving worked after the last command, as the player was told
 };
 
 }  // namespace campus::app

@@ -31,6 +31,18 @@ glm::vec2 InputTowards(const glm::vec3& dir, float yawDegrees) {
 
 }  // namespace
 
+bool SteerTowards(SceneNode& player, const glm::vec3& direction) {
+  auto* hero = player.GetComponent<ThirdPersonController>();
+  if (!hero) return false;
+  const glm::vec3 flat(direction.x, 0, direction.z);
+  const glm::vec2 v = glm::length(flat) < 1e-6f ? glm::vec2(0.f) : InputTowards(glm::normalize(flat), hero->cameraYaw);
+  if (auto* in = player.GetComponent<MeleeInput>(); in && in->enabled())
+    in->moveInput = v;
+  else
+    hero->moveInput = v;
+  return true;
+}
+
 WalkResult WalkTo(Engine& e, SceneNode& player, const glm::vec3& target, float arriveWithin, const WalkHooks& hooks) {
   WalkResult r;
   Ref<ThirdPersonController> hero(player.GetComponent<ThirdPersonController>());
@@ -40,14 +52,6 @@ WalkResult WalkTo(Engine& e, SceneNode& player, const glm::vec3& target, float a
   }
   Ref<MeleeInput> input(player.GetComponent<MeleeInput>());
   Ref<SceneNode> self(&player);
-  // Through the input component when there is one, so its lock holds the player as it would a
-  // person's thumb on the stick.
-  auto steer = [&](glm::vec2 v) {
-    if (MeleeInput* in = input.Get(); in && in->enabled())
-      in->moveInput = v;
-    else if (ThirdPersonController* h = hero.Get())
-      h->moveInput = v;
-  };
 
   const glm::vec3 start = player.position();
   // The route: the navigation mesh's path when the scene has one, else the straight line; its
@@ -115,7 +119,7 @@ WalkResult WalkTo(Engine& e, SceneNode& player, const glm::vec3& target, float a
     }
     const glm::vec3 toward = route[leg];
     const glm::vec3 dir = glm::normalize(glm::vec3(toward.x - here.x, 0, toward.z - here.z));
-    steer(InputTowards(dir, hero->cameraYaw));
+    SteerTowards(*self, dir);
     hooks.tick();
   }
   if (MeleeInput* in = input.Get()) in->moveInput = glm::vec2(0.f);

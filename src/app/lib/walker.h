@@ -34,6 +34,13 @@ struct WalkHooks {
   std::function<std::string()> interrupt;
 };
 
+/// Holds the player's movement stick towards `direction` on the ground (x east, z north; a zero
+/// vector lets go), through its MeleeInput when it has an enabled one (so its lock holds the
+/// player as it would a person's thumb), else on its ThirdPersonController. The stick is
+/// relative to the camera's heading, as the character reads it. False when the player has no
+/// character controller.
+bool SteerTowards(SceneNode& player, const glm::vec3& direction);
+
 /// Walks `player` (a node with a ThirdPersonController, steered through its MeleeInput when it
 /// has one) until it stands within `arriveWithin` metres of `target` on the ground. On a scene
 /// with a navigation mesh it follows the mesh's path from corner to corner (NoPath, without a

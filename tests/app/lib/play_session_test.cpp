@@ -399,5 +399,52 @@ TEST_F(CampusSessionTest, SitAndStandOnTheLawnBench) {
   EXPECT_THAT(Do("go library"), HasSubstr("  You walk "));
 }
 
+// What a real-time front end sends: a point to walk to, the stick held in a direction.
+TEST_F(CampusSessionTest, GoWalksToAPointAndSteerHoldsTheStick) {
+  Do("tap all");
+  // From the bus stop up the road: open ground.
+  EXPECT_THAT(Do("go 0 90"), HasSubstr("  You walk 15 m to the spot (0, 90) ("));
+  EXPECT_LT(std::hypot(Player()->position().x - 0.f, Player()->position().z - 90.f), 0.5f);
+  EXPECT_EQ(Do("steer north"), "  You head north.\n");
+  const glm::vec3 start = Player()->position();
+  Do("wait 1");
+  // Walking speed 3 m/s, the stick held the whole second (and the frame of the command).
+  EXPECT_NEAR(Player()->position().z - start.z, 3.0f, 0.3f);
+  EXPECT_NEAR(Player()->position().x, start.x, 0.05f);
+  EXPECT_EQ(Do("steer stop"), "  You stand still.\n");
+  const glm::vec3 stopped = Player()->position();
+  Do("wait 1");
+  EXPECT_LT(glm::distance(Player()->position(), stopped), 0.05f);
+  struct Refused {
+    const char* line;
+    const char* said;
+  };
+  for (const Refused& r : std::vector<Refused>{
+           {"steer up", "  usage: steer north|north-east|east|south-east|south|south-west|west|north-west|stop\n"},
+           {"steer", "  usage: steer north|north-east|east|south-east|south|south-west|west|north-west|stop\n"},
+           {"go 1e9 0", "  go X Z takes two numbers of metres within a million\n"},
+           {"go nan 3", "  go X Z takes two numbers of metres within a million\n"},
+       })
+    EXPECT_EQ(Do(r.line, PlayOutcome::Refused), r.said) << r.line;
+}
+
+TEST_F(CampusSessionTest, TheFrameHookSeesEveryFrameAndStopsAWalkWhenACommandWaits) {
+  Do("tap all");
+  long long seen = 0;
+  long long stopAfter = -1;
+  session->SetFrameHook([&] { return ++seen == stopAfter; });
+  const long long before = seen;
+  Do("wait 1");
+  EXPECT_EQ(seen - before, 60);
+  session->Idle();
+  EXPECT_EQ(seen - before, 61);
+  stopAfter = seen + 30;
+  const glm::vec3 start = Player()->position();
+  EXPECT_THAT(Do("go 0 100"), HasSubstr("towards the spot (0, 100) and stop, "));
+  EXPECT_THAT(out.str(), HasSubstr("short: you turn to something else."));
+  // Half a second of walking at 3 m/s.
+  EXPECT_NEAR(glm::distance(Player()->position(), start), 1.5f, 0.3f);
+}
+
 }  // namespace
 }  // namespace campus::app
