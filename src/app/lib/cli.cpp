@@ -19,6 +19,7 @@
 #include "app/lib/json_text.h"
 #include "app/lib/play_session.h"
 #include "app/lib/scenario_runner.h"
+#include "app/lib/web_view.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/scene/game.h"
@@ -236,6 +237,15 @@ int Main(int argc, char** argv) {
   auto* storyShow = storyCmd->add_subcommand("show", "print a story data file, or where it cannot be read");
   storyShow->add_option("FILE", storyFile, "story data file")->required();
 
+  ViewOptions viewOptions;
+  std::string viewDataDir;
+  auto* view = app.add_subcommand("view", "play a game in real time and watch it in a browser at http://127.0.0.1:PORT/");
+  view->add_option("GAME", viewOptions.game, "game folder");
+  view->add_option("--port", viewOptions.port, "port on 127.0.0.1 (default 8080; 0: any free port)")
+      ->check(CLI::Range(0, 65535));
+  view->add_flag("--demo", viewOptions.demo, "let the game play its demo, in real time, from a fresh data folder");
+  view->add_option("--data-dir", viewDataDir, "data folder (default as for play)");
+
   std::string docWrite, docCheck;
   auto* docTypes = app.add_subcommand("doc-types", "component reference tables from the type registry");
   docTypes->group("");  // hidden
@@ -295,6 +305,11 @@ int Main(int argc, char** argv) {
     }
     std::cout.flush();
     return status;
+  }
+  if (*view) {
+    viewOptions.dataDir = viewDataDir.empty() ? DefaultDataDir() : fs::path(viewDataDir);
+    if (viewOptions.demo) viewOptions.dataDir = viewDataDir;
+    return RunView(viewOptions, std::cout, std::cerr);
   }
   if (*dump) return RunDump(dumpGame, dumpAt, dumpAfter, std::cout, std::cerr);
   if (*docTypes) return RunDocTypes(docWrite, docCheck, std::cout, std::cerr);

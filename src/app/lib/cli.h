@@ -7,6 +7,7 @@
 //              [--deploy KEY=URL]... [--offline]
 //   campus services serve DIR [--port N]            (the maker's server from a folder)
 //   campus dump [GAME] [--at PATH] [--after SECONDS]
+//   campus view [GAME] [--port N] [--demo] [--data-dir DIR]   (web_view.h: the game in a browser)
 //   campus doc-types [--write FILE | --check FILE]   (hidden: the component reference)
 //
 // GAME defaults to the bundled content/campus (see game_locator.h for where it is looked for).
