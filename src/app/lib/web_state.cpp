@@ -230,6 +230,10 @@ json ReadViewMap(Engine& e, int version) {
 }
 
 struct ViewState::Cache {
+  // Read with the map (every few frames): what seldom comes or goes.
+  Plane plane;
+  std::vector<Ref<SceneNode>> things;  // doors, traps, seats
+  std::vector<Ref<NavAgent>> walkers;  // characters that only walk
   std::set<std::uint64_t> pictures;  // ids already copied out
   std::vector<std::pair<std::uint64_t, ViewPicture>> fresh;
   std::uint64_t pathFor = 0;  // the objective the path leads to
@@ -247,6 +251,19 @@ std::vector<std::pair<std::uint64_t, ViewPicture>> ViewState::TakeNewPictures() 
 }
 
 void ViewState::CheckMap(Engine& e) {
+  cache_->plane = PlaneOf(e);
+  cache_->things.clear();
+  std::vector<const SceneNode*> stack;
+  for (const auto& r : e.roots()) stack.push_back(r.get());
+  while (!stack.empty()) {
+    const SceneNode* n = stack.back();
+    stack.pop_back();
+    if (ThingKind(*n)) cache_->things.emplace_back(const_cast<SceneNode*>(n));
+    for (const auto& ch : n->children()) stack.push_back(ch.get());
+  }
+  cache_->walkers.clear();
+  for (NavAgent* a : e.FindObjectsOfType<NavAgent>(true))
+    if (!a->node()->GetComponent<CharacterBase>()) cache_->walkers.emplace_back(a);
   json m = ReadViewMap(e, 0);
   std::string body = m.dump();
   if (body == mapBody_) return;
@@ -263,7 +280,7 @@ json ViewState::FrameJson(Engine& e) {
     CheckMap(e);
   }
   ++frames_;
-  const Plane plane = PlaneOf(e);
+  const Plane plane = cache_->plane;
   SceneNode* player = FindPlayer(e);
   if (player && !player->activeInHierarchy()) player = nullptr;
   const Screen screen = ReadScreen(e);
@@ -301,6 +318,15 @@ json ViewState::FrameJson(Engine& e) {
                           {"hp", static_cast<int>(std::ceil(std::max(0.f, c->currentHealth)))},
                           {"max", c->maxHealth}});
   }
+  // Characters that only walk (a guide, a runner): navigation agents with no fighting body.
+  for (const Ref<NavAgent>& ref : cache_->walkers) {
+    const NavAgent* a = ref.Get();
+    if (!a || !a->enabled() || !a->node()->activeInHierarchy()) continue;
+    SceneNode* n = a->node();
+    const json at = plane.At(n->position());
+    people.push_back(json{{"n", Humanize(n->name)}, {"x", at[0]}, {"z", at[1]},
+                          {"yaw", plane.Heading(n->forward())}, {"team", ""}, {"s", "calm"}});
+  }
   j["people"] = std::move(people);
 
   // The mission's places: the marker, the objective and the way there.
@@ -326,19 +352,13 @@ json ViewState::FrameJson(Engine& e) {
 
   // Doors, traps and seats, with their outlines where they have a collider (a door moves).
   json things = json::array();
-  std::vector<const SceneNode*> stack;
-  for (const auto& r : e.roots()) stack.push_back(r.get());
-  while (!stack.empty()) {
-    const SceneNode* n = stack.back();
-    stack.pop_back();
-    if (!n->activeInHierarchy()) continue;
-    if (const char* kind = ThingKind(*n)) {
-      const json at = plane.At(n->position());
-      json t{{"k", kind}, {"n", Humanize(n->name)}, {"x", at[0]}, {"z", at[1]}};
-      if (const Collider* c = n->GetComponent<Collider>(); c && c->enabled()) t["shape"] = Shape(*c, plane);
-      things.push_back(std::move(t));
-    }
-    for (const auto& ch : n->children()) stack.push_back(ch.get());
+  for (const Ref<SceneNode>& ref : cache_->things) {
+    const SceneNode* n = ref.Get();
+    if (!n || !n->activeInHierarchy()) continue;
+    const json at = plane.At(n->position());
+    json t{{"k", ThingKind(*n)}, {"n", Humanize(n->name)}, {"x", at[0]}, {"z", at[1]}};
+    if (const Collider* c = n->GetComponent<Collider>(); c && c->enabled()) t["shape"] = Shape(*c, plane);
+    things.push_back(std::move(t));
   }
   if (!things.empty()) j["things"] = std::move(things);
 

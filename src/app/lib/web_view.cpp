@@ -65,6 +65,7 @@ struct ViewServer::Impl {
   std::map<std::uint64_t, ViewPicture> pictures;
   int streams = 0;
   int port = 0;
+  std::atomic<bool> listenEnded{false};
 
   /// Whether a request names this server as its host (so a page of another site that got its
   /// name to resolve to the loopback address is turned away).
@@ -202,7 +203,12 @@ bool ViewServer::Start(int port, std::string& error) {
     return false;
   }
   port_ = s.port = bound;
-  s.thread = std::thread([this] { impl_->http.listen_after_bind(); });
+  s.thread = std::thread([this] {
+    impl_->http.listen_after_bind();
+    impl_->listenEnded = true;
+  });
+  // Stopping a server that has not begun listening would leave its thread listening for ever.
+  while (!s.http.is_running() && !s.listenEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return true;
 }
 
@@ -327,9 +333,12 @@ int RunView(const ViewOptions& o, std::ostream& out, std::ostream& err) {
   const auto frameTime = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / PlaySession::kFps));
   auto next = Clock::now();
   session.SetFrameHook([&] {
-    std::string shown = state.Frame(*session.engine());  // first: it may read the map anew
-    server.Publish(std::move(shown), state.map(), state.mapVersion());
-    server.AddPictures(state.TakeNewPictures());
+    // Nobody watching, nothing to read: the game alone pays for its frames.
+    if (server.streams() > 0) {
+      std::string shown = state.Frame(*session.engine());  // first: it may read the map anew
+      server.Publish(std::move(shown), state.map(), state.mapVersion());
+      server.AddPictures(state.TakeNewPictures());
+    }
     passOn();
     next += frameTime;
     const auto now = Clock::now();

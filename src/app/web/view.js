@@ -64,7 +64,7 @@ function fitMap() {
   camera.u = (u0 + u1) / 2;
   camera.v = (v0 + v1) / 2;
   const fit = Math.min(canvas.width / Math.max(1, u1 - u0), canvas.height / Math.max(1, v1 - v0));
-  camera.scale = map.plane === "xy" ? fit * 0.9 : Math.max(fit, 5);
+  camera.scale = map.plane === "xy" ? fit * 0.9 : Math.max(fit, 8);
 }
 
 function toScreen(u, v) {
@@ -285,7 +285,7 @@ function drawPeople(f) {
   for (const p of f.people || []) {
     const [x, y] = toScreen(p.x, p.z);
     if (x < -20 || y < -20 || x > canvas.width + 20 || y > canvas.height + 20) continue;
-    const r = Math.max(3, 0.35 * camera.scale);
+    const r = Math.max(5, 0.45 * camera.scale);
     ctx.globalAlpha = p.s === "down" ? 0.45 : 1;
     ctx.fillStyle = teamColour(p.team);
     ctx.beginPath();
@@ -295,7 +295,7 @@ function drawPeople(f) {
     ctx.lineWidth = p.s === "calm" ? 1 : 3;
     ctx.stroke();
     heading(x, y, p.yaw, r + 4, "#fff");
-    if (camera.scale >= 5) label(p.n + (p.hp < p.max ? " " + p.hp + "/" + p.max : ""), x, y - r - 8, "#eee", 11);
+    if (camera.scale >= 6) label(p.n + (p.hp < p.max ? " " + p.hp + "/" + p.max : ""), x, y - r - 8, "#eee", 11);
     ctx.globalAlpha = 1;
   }
   if (f.player) {
@@ -342,6 +342,16 @@ function roundRect(x, y, w, h, r) {
   ctx.arcTo(x, y + h, x, y, r);
   ctx.arcTo(x, y, x + w, y, r);
   ctx.closePath();
+}
+
+/// A filled, outlined rounded box.
+function card(x, y, w, h, r, fill, stroke, lineWidth) {
+  ctx.fillStyle = fill;
+  roundRect(x, y, w, h, r);
+  ctx.fill();
+  ctx.strokeStyle = stroke;
+  ctx.lineWidth = lineWidth;
+  ctx.stroke();
 }
 
 function clip(text, width) {
@@ -424,12 +434,7 @@ function panelCard(p, x, y, width, finger) {
   const buttonsPerRow = p.buttons.length > 4 ? 2 : 1;
   const buttonRows = Math.ceil(p.buttons.length / buttonsPerRow);
   const height = pad + 18 + textLines.length * 16 + picRows * (picSize + 6) + buttonRows * 30 + pad;
-  ctx.fillStyle = "rgba(24, 28, 33, 0.9)";
-  roundRect(x, y, width, height, 6);
-  ctx.fill();
-  ctx.strokeStyle = "#434a52";
-  ctx.lineWidth = 1;
-  ctx.stroke();
+  card(x, y, width, height, 6, "rgba(24, 28, 33, 0.9)", "#434a52", 1);
   let cy = y + pad;
   ctx.font = "bold 13px sans-serif";
   ctx.fillStyle = "#91caff";
@@ -502,12 +507,7 @@ function drawDialogue(d) {
   if (d.message) for (const l of wrap(d.message, width - 32)) lines.push(l);
   const height = 44 + lines.length * 22 + (d.buttons.length ? 36 : 0);
   const y = canvas.height - height - 28;
-  ctx.fillStyle = "rgba(12, 16, 22, 0.92)";
-  roundRect(x, y, width, height, 8);
-  ctx.fill();
-  ctx.strokeStyle = "#69b1ff";
-  ctx.lineWidth = 2;
-  ctx.stroke();
+  card(x, y, width, height, 8, "rgba(12, 16, 22, 0.92)", "#69b1ff", 2);
   hits.push({ kind: "dialogue", x, y, w: width, h: height });
   ctx.font = "bold 15px sans-serif";
   ctx.fillStyle = "#69b1ff";

@@ -125,8 +125,12 @@ class DevTools:
         for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
             self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
 
-    def screenshot(self, path):
-        data = self.call("Page.captureScreenshot", format="png")["data"]
+    def screenshot(self, path, scale=1.0):
+        params = {"format": "png"}
+        if scale != 1.0:
+            size = self.evaluate("[window.innerWidth, window.innerHeight]")
+            params["clip"] = {"x": 0, "y": 0, "width": size[0], "height": size[1], "scale": scale}
+        data = self.call("Page.captureScreenshot", **params)["data"]
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
 
@@ -274,6 +278,8 @@ def run(args, work):
             return p and ((p["x"] - place["x"]) ** 2 + (p["z"] - place["z"]) ** 2) ** 0.5 < 1.5
         wait_for(f"the player to reach {place['n']}", arrived, 25)
         tools.screenshot(os.path.join(out, "03-walked.png"))
+        # The picture of the documentation (docs/web-view.png), smaller.
+        tools.screenshot(os.path.join(out, "web-view.png"), scale=0.75)
         said = tools.evaluate("window.campusView.said.slice(-6)")
         print("   arrived; the game said:", said)
         return 0
