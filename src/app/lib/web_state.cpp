@@ -13,6 +13,7 @@
 #include "app/lib/player_lookup.h"
 #include "app/lib/screen.h"
 #include "game/player/factions.h"
+#include "game/world/interactables.h"
 #include "game/rounds/arena_rules.h"
 #include "game/rounds/enemies.h"
 #include "game/rounds/environment.h"
@@ -60,20 +61,58 @@ std::string Hex(const Color& c) {
   return buf;
 }
 
-/// Doors, traps and seats of the world, by the component types that make them.
-const char* ThingKind(const SceneNode& n) {
-  static const std::map<std::string, const char*, std::less<>> kinds = {
-      {"doorOpen", "door"},       {"managerPulleysDoors", "door"}, {"pulley_trigger", "lever"},
-      {"zSpikes", "trap"},        {"SitOnScript", "seat"},
-  };
-  for (const auto& c : n.components())
-    if (auto it = kinds.find(c->GetType().name); it != kinds.end()) return it->second;
-  return nullptr;
+/// A door, lever, trap or seat of the world, and where its state is read.
+struct Thing {
+  const char* kind;
+  Ref<SceneNode> node;
+  Ref<Component> by;  // the component that works it
+};
+
+/// Every door (moved by a lever or opening by itself), lever, spike trap and seat of the scene.
+std::vector<Thing> FindThings(Engine& e) {
+  std::vector<Thing> out;
+  for (pulley_trigger* lever : e.FindObjectsOfType<pulley_trigger>(true)) {
+    out.push_back({"lever", Ref<SceneNode>(lever->node()), Ref<Component>(lever)});
+    if (lever->door) out.push_back({"door", lever->door, Ref<Component>(lever)});
+  }
+  for (doorOpen* d : e.FindObjectsOfType<doorOpen>(true))
+    out.push_back({"door", d->door ? d->door : Ref<SceneNode>(d->node()), Ref<Component>(d)});
+  for (zSpikes* t : e.FindObjectsOfType<zSpikes>(true)) out.push_back({"trap", Ref<SceneNode>(t->node()), Ref<Component>(t)});
+  // A seat: a node with an approach volume (a trigger named as the seating player expects).
+  std::vector<const SceneNode*> stack;
+  for (const auto& r : e.roots()) stack.push_back(r.get());
+  while (!stack.empty()) {
+    const SceneNode* n = stack.back();
+    stack.pop_back();
+    for (const auto& ch : n->children()) {
+      stack.push_back(ch.get());
+      const Collider* c = ch->GetComponent<Collider>();
+      if (c && c->isTrigger && SitOnScript::IsApproach(ch->name) && !n->GetComponent<CharacterBase>()) {
+        out.push_back({"seat", Ref<SceneNode>(const_cast<SceneNode*>(n)), Ref<Component>()});
+      }
+    }
+  }
+  // One entry per seat, however many sides it is approached from.
+  std::set<std::uint64_t> seen;
+  std::erase_if(out, [&](const Thing& t) { return std::string_view(t.kind) == "seat" && !seen.insert(t.node.RawId()).second; });
+  return out;
 }
 
-bool MovesOrLives(const SceneNode& n) {
+/// Whether a door is open, a trap raised: "open", "closed", "raised", "down", or empty.
+std::string ThingState(const Thing& t, const SceneNode& n) {
+  const float y = n.localPosition().y;
+  if (const auto* lever = dynamic_cast<const pulley_trigger*>(t.by.Get()); lever && std::string_view(t.kind) == "door")
+    return std::fabs(y - lever->doorYDOWN) > 1.f ? "open" : "closed";
+  if (const auto* d = dynamic_cast<const doorOpen*>(t.by.Get()))
+    return std::fabs(y - d->doorYUP) < 0.5f && std::fabs(d->doorYUP) > 0.5f ? "open" : "closed";
+  if (const auto* spikes = dynamic_cast<const zSpikes*>(t.by.Get()))
+    return std::fabs(y - spikes->yUP) < std::fabs(y - spikes->yDOWN) ? "raised" : "down";
+  return {};
+}
+
+bool MovesOrLives(const SceneNode& n, const std::set<const SceneNode*>& drawnApart) {
   for (const SceneNode* p = &n; p; p = p->parent())
-    if (p->GetComponent<Rigidbody>() || p->GetComponent<CharacterBase>() || ThingKind(*p)) return true;
+    if (p->GetComponent<Rigidbody>() || p->GetComponent<CharacterBase>() || drawnApart.count(p)) return true;
   return false;
 }
 
@@ -113,13 +152,14 @@ json Shape(const Collider& c, const Plane& plane) {
   return s;
 }
 
-void CollectColliders(const SceneNode& n, const Plane& plane, json& solids, json& triggers) {
+void CollectColliders(const SceneNode& n, const Plane& plane, const std::set<const SceneNode*>& drawnApart, json& solids,
+                      json& triggers) {
   if (!n.activeInHierarchy()) return;
   for (const Collider* c : n.GetComponents<Collider>()) {
-    if (!c->enabled() || MovesOrLives(n)) continue;
+    if (!c->enabled() || MovesOrLives(n, drawnApart)) continue;
     (c->isTrigger ? triggers : solids).push_back(Shape(*c, plane));
   }
-  for (const auto& child : n.children()) CollectColliders(*child, plane, solids, triggers);
+  for (const auto& child : n.children()) CollectColliders(*child, plane, drawnApart, solids, triggers);
 }
 
 /// The wave kit's floor: every tile with its column and row, banded or inner.
@@ -186,7 +226,11 @@ json Button(const ScreenButton& b, Engine& e) {
 json ReadViewMap(Engine& e, int version) {
   const Plane plane = PlaneOf(e);
   json solids = json::array(), triggers = json::array(), places = json::array();
-  for (const auto& root : e.roots()) CollectColliders(*root, plane, solids, triggers);
+  // Doors, traps and levers move or change: the frames draw them.
+  std::set<const SceneNode*> drawnApart;
+  for (const Thing& t : FindThings(e))
+    if (std::string_view(t.kind) != "seat" && t.node) drawnApart.insert(t.node.Get());
+  for (const auto& root : e.roots()) CollectColliders(*root, plane, drawnApart, solids, triggers);
   double bounds[4] = {1e30, 1e30, -1e30, -1e30};
   json ground = nullptr;
   if (const auto* surface = e.FindObjectOfType<NavMeshSurface>(); surface && surface->groundSize.x > 0) {
@@ -232,7 +276,8 @@ json ReadViewMap(Engine& e, int version) {
 struct ViewState::Cache {
   // Read with the map (every few frames): what seldom comes or goes.
   Plane plane;
-  std::vector<Ref<SceneNode>> things;  // doors, traps, seats
+  std::vector<Thing> things;
+  Ref<TurretBuilder> builder;  // the wave kit's arena, if this is one
   std::vector<Ref<NavAgent>> walkers;  // characters that only walk
   std::set<std::uint64_t> pictures;  // ids already copied out
   std::vector<std::pair<std::uint64_t, ViewPicture>> fresh;
@@ -252,15 +297,8 @@ std::vector<std::pair<std::uint64_t, ViewPicture>> ViewState::TakeNewPictures() 
 
 void ViewState::CheckMap(Engine& e) {
   cache_->plane = PlaneOf(e);
-  cache_->things.clear();
-  std::vector<const SceneNode*> stack;
-  for (const auto& r : e.roots()) stack.push_back(r.get());
-  while (!stack.empty()) {
-    const SceneNode* n = stack.back();
-    stack.pop_back();
-    if (ThingKind(*n)) cache_->things.emplace_back(const_cast<SceneNode*>(n));
-    for (const auto& ch : n->children()) stack.push_back(ch.get());
-  }
+  cache_->things = FindThings(e);
+  cache_->builder = Ref<TurretBuilder>(e.FindObjectOfType<TurretBuilder>());
   cache_->walkers.clear();
   for (NavAgent* a : e.FindObjectsOfType<NavAgent>(true))
     if (!a->node()->GetComponent<CharacterBase>()) cache_->walkers.emplace_back(a);
@@ -352,11 +390,12 @@ json ViewState::FrameJson(Engine& e) {
 
   // Doors, traps and seats, with their outlines where they have a collider (a door moves).
   json things = json::array();
-  for (const Ref<SceneNode>& ref : cache_->things) {
-    const SceneNode* n = ref.Get();
+  for (const Thing& thing : cache_->things) {
+    const SceneNode* n = thing.node.Get();
     if (!n || !n->activeInHierarchy()) continue;
     const json at = plane.At(n->position());
-    json t{{"k", ThingKind(*n)}, {"n", Humanize(n->name)}, {"x", at[0]}, {"z", at[1]}};
+    json t{{"k", thing.kind}, {"n", Humanize(n->name)}, {"x", at[0]}, {"z", at[1]}};
+    if (std::string state = ThingState(thing, *n); !state.empty()) t["s"] = std::move(state);
     if (const Collider* c = n->GetComponent<Collider>(); c && c->enabled()) t["shape"] = Shape(*c, plane);
     things.push_back(std::move(t));
   }
@@ -364,8 +403,8 @@ json ViewState::FrameJson(Engine& e) {
 
   // The wave kit's pieces.
   if (plane.xy) {
-    json a{{"status", ArenaStatus(e)}};
-    if (const TurretBuilder* builder = e.FindObjectOfType<TurretBuilder>()) {
+    json a = json::object();
+    if (const TurretBuilder* builder = cache_->builder.Get()) {
       json turrets = json::array(), enemies = json::array(), shots = json::array(), supplies = json::array();
       for (const ArenaTurret* t : e.FindObjectsOfType<ArenaTurret>()) {
         const json at = plane.At(t->node()->position());
@@ -387,7 +426,8 @@ json ViewState::FrameJson(Engine& e) {
       if (const ArenaBase* base = builder->Base.Get()) {
         const json at = plane.At(base->node()->position());
         a["base"] = json{{"x", at[0]}, {"z", at[1]}, {"hp", base->_health}, {"max", base->MaxHealth},
-                         {"supplies", base->Supplies}, {"yaw", plane.Heading(base->node()->right())}};
+                         {"supplies", base->Supplies}, {"yaw", plane.Heading(base->node()->right())},
+                         {"won", base->_won}, {"lost", base->_lost}};
       }
       a["turrets"] = std::move(turrets);
       a["enemies"] = std::move(enemies);

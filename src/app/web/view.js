@@ -237,13 +237,22 @@ function drawArena(a) {
 function drawThings(things) {
   for (const t of things || []) {
     const [x, y] = toScreen(t.x, t.z);
+    const open = t.s === "open" || t.s === "down";  // a way through: an open door, sunk spikes
     if (t.shape) {
       shape(t.shape);
-      ctx.fillStyle = t.k === "door" ? "rgba(160, 110, 60, 0.8)" : t.k === "trap" ? "rgba(200, 60, 60, 0.5)" : "rgba(90, 140, 220, 0.5)";
-      ctx.fill();
+      if (open) {
+        ctx.setLineDash([3, 3]);
+        ctx.strokeStyle = t.k === "trap" ? "#ff7875" : "#d4a373";
+        ctx.lineWidth = 2;
+        ctx.stroke();
+        ctx.setLineDash([]);
+      } else {
+        ctx.fillStyle = t.k === "door" ? "rgba(160, 110, 60, 0.9)" : t.k === "trap" ? "rgba(220, 50, 50, 0.7)" : "rgba(90, 140, 220, 0.5)";
+        ctx.fill();
+      }
     }
     const glyph = { door: "\u25ae", lever: "\u2510", trap: "\u2716", seat: "\u25a3" }[t.k] || "?";
-    label(glyph + " " + t.n, x, y - 10, t.k === "trap" ? "#ff7875" : "#d9d9d9", 11);
+    if (camera.scale >= 4) label(glyph + " " + t.n + (t.s ? " (" + t.s + ")" : ""), x, y - 10, t.k === "trap" ? "#ff7875" : "#d9d9d9", 11);
   }
 }
 
@@ -468,7 +477,10 @@ function drawStatus(f) {
   if (s.timer) parts.push("time left " + s.timer + " s");
   if (s.near) parts.push("near " + s.near);
   if (s.escort) parts.push("escort " + s.escort.n + " " + s.escort.hp + "/" + s.escort.max);
-  if (f.arena) parts.push(f.arena.status);
+  if (f.arena && f.arena.base) {
+    const b = f.arena.base;
+    parts.push("turret " + b.hp + "/" + b.max + " \u00b7 supplies " + b.supplies + " \u00b7 " + (f.arena.enemies || []).length + " enemies" + (b.won ? " \u00b7 won" : b.lost ? " \u00b7 lost" : ""));
+  }
   if (f.ts < 0.001) parts.push("time stands still");
   else if (f.ts < 0.5) parts.push("slow motion");
   else if (f.ts > 1.01) parts.push("fast");

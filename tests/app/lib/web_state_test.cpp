@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -131,6 +132,31 @@ TEST_F(ViewStateTest, ThePlayFrameHasThePlayerThePeopleTheObjectiveAndTheDialogu
   EXPECT_NEAR(path.back()[0].get<double>(), f["objective"]["x"].get<double>(), 0.5);
 }
 
+TEST_F(ViewStateTest, DoorsLeversTrapsAndSeatsAreDrawnWithTheirStateAndNotAsWalls) {
+  Open("");
+  Do("wait until play");
+  Do("press play");
+  const json f = state.FrameJson(engine());
+  const json map = json::parse(state.map());
+  EXPECT_EQ(Named(map["solids"], "Door"), nullptr) << "the shortcut's door moves: the frames draw it";
+  EXPECT_NE(Named(map["solids"], "WallWest"), nullptr);
+  ASSERT_TRUE(f.contains("things")) << f.dump();
+  std::map<std::string, std::string> kinds;  // node name -> kind (state)
+  for (const json& t : f["things"]) kinds[t["n"]] = t["k"].get<std::string>() + " " + t.value("s", "");
+  EXPECT_EQ(kinds["Door"], "door closed");
+  EXPECT_EQ(kinds["Lever"], "lever ");
+  EXPECT_EQ(kinds["Spikes"].substr(0, 5), "trap ");
+  EXPECT_EQ(kinds["Quad bench"], "seat ");
+  EXPECT_EQ(kinds["Cafeteria bench"], "seat ");
+  EXPECT_EQ(kinds.count("Player"), 0u) << "the player sits; it is no seat";
+  // The door has its outline, where it stands.
+  for (const json& t : f["things"]) {
+    if (t["n"] == "Door") {
+      EXPECT_EQ(t["shape"]["pts"].size(), 4u);
+    }
+  }
+}
+
 TEST_F(ViewStateTest, TheArenaHasItsFloorInTheMapAndItsPiecesInTheFrame) {
   Open("content/arena");
   Do("press play");
@@ -147,7 +173,8 @@ TEST_F(ViewStateTest, TheArenaHasItsFloorInTheMapAndItsPiecesInTheFrame) {
   EXPECT_GT(inner, 0);
   ASSERT_TRUE(f.contains("arena"));
   EXPECT_EQ(f["arena"]["base"]["hp"], f["arena"]["base"]["max"]);
-  EXPECT_THAT(f["arena"]["status"].get<std::string>(), ::testing::HasSubstr("turret"));
+  EXPECT_EQ(f["arena"]["base"]["won"], false);
+  EXPECT_EQ(f["arena"]["base"]["lost"], false);
   EXPECT_TRUE(f["arena"]["turrets"].is_array());
   EXPECT_TRUE(f["arena"]["enemies"].is_array());
 }
