@@ -245,6 +245,9 @@ int Main(int argc, char** argv) {
       ->check(CLI::Range(0, 65535));
   view->add_flag("--demo", viewOptions.demo, "let the game play its demo, in real time, from a fresh data folder");
   view->add_option("--data-dir", viewDataDir, "data folder (default as for play)");
+  std::vector<std::string> viewDeploy;
+  view->add_option("--deploy", viewDeploy, deployHelp);
+  view->add_flag("--offline", viewOptions.offline, offlineHelp);
 
   std::string docWrite, docCheck;
   auto* docTypes = app.add_subcommand("doc-types", "component reference tables from the type registry");
@@ -260,7 +263,7 @@ int Main(int argc, char** argv) {
 
   ServiceOptions services;
   std::string deployError;
-  if (!ParseDeploy(*play ? playDeploy : runDeploy, services, deployError)) {
+  if (!ParseDeploy(*play ? playDeploy : *view ? viewDeploy : runDeploy, services, deployError)) {
     std::cerr << "campus: " << deployError << "\n";
     return 2;
   }
@@ -309,6 +312,7 @@ int Main(int argc, char** argv) {
   if (*view) {
     viewOptions.dataDir = viewDataDir.empty() ? DefaultDataDir() : fs::path(viewDataDir);
     if (viewOptions.demo) viewOptions.dataDir = viewDataDir;
+    viewOptions.deploy = services.deploy;
     return RunView(viewOptions, std::cout, std::cerr);
   }
   if (*dump) return RunDump(dumpGame, dumpAt, dumpAfter, std::cout, std::cerr);

@@ -213,13 +213,6 @@ std::string TeamOf(const SceneNode& n) {
   return {};
 }
 
-json Button(const ScreenButton& b, Engine& e) {
-  json j{{"l", b.label}, {"p", b.path}, {"on", b.interactable}};
-  if (const SceneNode* n = e.FindNode(b.path))
-    if (const auto* img = n->GetComponent<ImageWidget>(); img && img->enabled() && img->sprite)
-      j["s"] = img->sprite->name;
-  return j;
-}
 
 }  // namespace
 
@@ -456,11 +449,19 @@ json ViewState::FrameJson(Engine& e) {
     }
     return p;
   };
+  // A button with its picture (a cross-promotion icon, a control's sprite) when it has one.
+  auto button = [&](const ScreenButton& b) {
+    json j{{"l", b.label}, {"p", b.path}, {"on", b.interactable}};
+    if (const SceneNode* n = e.FindNode(b.path))
+      if (const auto* img = n->GetComponent<ImageWidget>(); img && img->enabled() && img->sprite)
+        j["pic"] = picture(*img, n->name);
+    return j;
+  };
   json panels = json::array();
   for (const ScreenPanel& panel : screen.panels) {
     json pj{{"p", panel.path}, {"title", panel.title}, {"texts", panel.texts}};
     json buttons = json::array();
-    for (const ScreenButton& b : panel.buttons) buttons.push_back(Button(b, e));
+    for (const ScreenButton& b : panel.buttons) buttons.push_back(button(b));
     pj["buttons"] = std::move(buttons);
     json pics = json::array();
     if (const SceneNode* owner = e.FindNode(panel.path)) {
@@ -477,7 +478,7 @@ json ViewState::FrameJson(Engine& e) {
   json ui{{"panels", std::move(panels)}};
   if (screen.dialogue.open) {
     json buttons = json::array();
-    for (const ScreenButton& b : screen.dialogue.buttons) buttons.push_back(Button(b, e));
+    for (const ScreenButton& b : screen.dialogue.buttons) buttons.push_back(button(b));
     ui["dialogue"] = json{{"speaker", screen.dialogue.speaker}, {"line", screen.dialogue.line},
                           {"message", screen.dialogue.message}, {"typing", screen.dialogue.typing},
                           {"buttons", std::move(buttons)}};

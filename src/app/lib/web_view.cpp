@@ -19,6 +19,7 @@
 #include "app/lib/play_session.h"
 #include "app/lib/web_assets.h"
 #include "platform/engine/engine.h"
+#include "platform/web/web_request.h"
 
 namespace campus::app {
 
@@ -298,6 +299,8 @@ int RunView(const ViewOptions& o, std::ostream& out, std::ostream& err) {
   options.dataDir = dataDir;
   options.storeFile = dataDir / "store.sqlite3";
   options.reportPasses = true;
+  options.offline = o.offline;
+  options.deploy = o.deploy;
 
   std::ostringstream said;  // what the session prints, passed on to the page line by line
   PlaySession session(options, said);
@@ -306,6 +309,8 @@ int RunView(const ViewOptions& o, std::ostream& out, std::ostream& err) {
     err << "campus view: " << error << "\n";
     return 2;
   }
+  // Frames run in real time here: transfers finish whenever they do, as on a device.
+  WebClient::SetSettleEachFrame(false);
   ViewServer server;
   if (!server.Start(o.port, error)) {
     err << "campus view: " << error << "\n";

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/lib/web_state.h"
@@ -32,6 +33,8 @@ struct ViewOptions {
   int port = 8080;                // 0: any free port
   bool demo = false;              // the game plays its demo (a fresh data folder)
   std::filesystem::path dataDir;  // empty: the default data folder
+  bool offline = false;           // no services served, every HTTP request fails
+  std::vector<std::pair<std::string, std::string>> deploy;  // --deploy KEY=URL entries
 };
 
 /// The view's HTTP side. Every member may be called from any thread.

@@ -381,7 +381,7 @@ function wrap(text, width) {
   return lines;
 }
 
-function picture(pic, x, y, w, h) {
+function picture(pic, x, y, w, h, small) {
   if (pic.id) {
     const got = pictures.get(pic.id);
     if (got && got !== "loading") { ctx.drawImage(got, x, y, w, h); return; }
@@ -403,6 +403,7 @@ function picture(pic, x, y, w, h) {
     ctx.fillStyle = pic.c || "#95de64";
     ctx.fillRect(x, y + h - 6, w * Math.max(0, Math.min(1, pic.fill)), 6);
   }
+  if (small) return;  // too small to name
   ctx.font = "10px sans-serif";
   ctx.fillStyle = "#ddd";
   ctx.textAlign = "center";
@@ -421,11 +422,17 @@ function button(b, x, y, w, h, finger, panel) {
     ctx.stroke();
     label("\u261b", x - 12, y + h / 2, "#fadb14", 18);
   }
+  // A downloaded picture on the button (a cross-promotion icon) stands at its left.
+  let left = 0;
+  if (b.pic && b.pic.id) {
+    picture(b.pic, x + 2, y + 2, h - 4, h - 4, true);
+    left = h;
+  }
   ctx.font = "13px sans-serif";
   ctx.fillStyle = pressable ? "#fff" : "#8c8c8c";
   ctx.textAlign = "center";
   ctx.textBaseline = "middle";
-  ctx.fillText(clip(b.l, w - 8), x + w / 2, y + h / 2);
+  ctx.fillText(clip(b.l, w - 8 - left), x + left + (w - left) / 2, y + h / 2);
   hits.push({ kind: "button", x, y, w, h, path: b.p, label: b.l, on: b.on });
   window.campusView.buttons.push({ label: b.l, path: b.p, panel, on: b.on, x: x + w / 2, y: y + h / 2 });
 }

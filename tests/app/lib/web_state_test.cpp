@@ -197,13 +197,37 @@ TEST_F(ViewStateTest, PicturesWithPixelsAreHandedOutOnceByTheirId) {
   ASSERT_NE(pic, nullptr);
   EXPECT_EQ((*pic)["id"], std::to_string(sprite->Id()));
   EXPECT_EQ((*pic)["s"], "downloaded");
-  auto fresh = state.TakeNewPictures();
-  ASSERT_EQ(fresh.size(), 1u);
-  EXPECT_EQ(fresh[0].first, sprite->Id());
-  EXPECT_EQ(fresh[0].second.width, 2);
-  EXPECT_EQ(fresh[0].second.rgba, sprite->rgba);
+  // Among the pictures first seen (the cross-promotion's downloads are on the menu too), once.
+  int copies = 0;
+  for (const auto& [id, picture] : state.TakeNewPictures())
+    if (id == sprite->Id()) {
+      ++copies;
+      EXPECT_EQ(picture.width, 2);
+      EXPECT_EQ(picture.rgba, sprite->rgba);
+    }
+  EXPECT_EQ(copies, 1);
   state.FrameJson(engine());
   EXPECT_TRUE(state.TakeNewPictures().empty());
+}
+
+TEST_F(ViewStateTest, TheDownloadedCrossPromotionIconIsHandedOutWithItsButton) {
+  Open("");
+  Do("wait until play");
+  const json f = state.FrameJson(engine());
+  const json* icon = Named(f["ui"]["panels"], "/CrossPromo/Icon", "p");
+  ASSERT_NE(icon, nullptr) << f["ui"].dump();
+  const json* game = Named((*icon)["buttons"], "/CrossPromo/Icon/Game", "p");
+  ASSERT_NE(game, nullptr);
+  ASSERT_TRUE((*game)["pic"].contains("id")) << game->dump();
+  const std::string id = (*game)["pic"]["id"];
+  bool handedOut = false;
+  for (const auto& [pictureId, picture] : state.TakeNewPictures())
+    if (std::to_string(pictureId) == id) {
+      handedOut = true;
+      EXPECT_EQ(picture.rgba.size(), static_cast<std::size_t>(picture.width) * picture.height * 4);
+      EXPECT_EQ(picture.width, (*game)["pic"]["w"].get<double>());
+    }
+  EXPECT_TRUE(handedOut);
 }
 
 }  // namespace
