@@ -121,7 +121,12 @@ Engine* PlaySession::engine() { return runner_.engine(); }
 
 bool PlaySession::over() {
   Engine* e = runner_.engine();
-  return runner_.quitRequested() || (e && e->device.quitRequested);
+  if (e && e->device.quitRequested) {
+    // The game quit (its exit button) outside a frame: its quitting handlers still run.
+    e->FinishQuit();
+    return true;
+  }
+  return runner_.quitRequested();
 }
 
 Screen PlaySession::Look() { return ReadScreen(*runner_.engine()); }

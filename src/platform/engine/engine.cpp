@@ -133,6 +133,7 @@ void Engine::Tick(float realDelta) {
     std::string error;
     if (!LoadSceneNow(index, &error)) Log::Error("Scene load failed: " + error);
   }
+  if (device.quitRequested) FinishQuit();
   CompactRunning();
 }
 
@@ -574,6 +575,8 @@ bool Engine::Relaunch(std::string* error) {
   runningHoles_ = 0;
   pendingLoad_ = -1;
   activeScene_ = -1;
+  device.quitRequested = false;
+  quitDelivered_ = false;
   ResetAllStatics();
   Time fresh;
   fresh.fixedDeltaTime = time.fixedDeltaTime;
@@ -606,8 +609,13 @@ void Engine::SendAppPaused(bool paused) {
 }
 
 void Engine::SendAppQuitting() {
+  quitDelivered_ = true;
   for (auto& r : AllLive(roots_))
     if (Component* c = r.Get()) c->AppQuitting();
+}
+
+void Engine::FinishQuit() {
+  if (device.quitRequested && !quitDelivered_) SendAppQuitting();
 }
 
 namespace {

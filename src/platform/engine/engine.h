@@ -142,6 +142,10 @@ class Engine {
   // --- events
   void SendAppPaused(bool paused);
   void SendAppQuitting();
+  /// The quitting event for a quit the game asked for (Device::Quit): delivered once, at the end
+  /// of the frame in which it was asked or when this is called first. A launch quits once:
+  /// SendAppQuitting counts too, and a relaunch starts a launch that has not asked to quit.
+  void FinishQuit();
   /// Delivers a trigger event to every component of both colliders' nodes, each naming the other.
   void DispatchTrigger(TriggerPhase phase, Collider& a, Collider& b);
   void DispatchTrigger2D(TriggerPhase phase, Collider2D& a, Collider2D& b);
@@ -242,6 +246,7 @@ class Engine {
   int sceneCount_ = 0;
   int activeScene_ = -1;
   int pendingLoad_ = -1;
+  bool quitDelivered_ = false;
   Engine* previous_ = nullptr;
 };
 

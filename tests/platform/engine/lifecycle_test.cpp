@@ -238,6 +238,47 @@ TEST_F(LifecycleTest, AppEventsReachActiveComponents) {
   EXPECT_EQ(events, (std::vector<std::string>{"p:Paused", "p:Quitting"}));
 }
 
+TEST_F(LifecycleTest, AQuitTheGameAsksForDeliversQuittingOncePerLaunch) {
+  Engine e;
+  e.SetSceneProvider([this](Engine& engine, int, std::string&) {
+    AddProbe(engine.CreateNode("N"), "p");
+    return true;
+  }, 1);
+  std::string error;
+  ASSERT_TRUE(e.LoadSceneNow(0, &error)) << error;
+  e.Tick(0.1f);
+  events.clear();
+  auto quittings = [this] { return std::count(events.begin(), events.end(), "p:Quitting"); };
+  // Asked during a frame: delivered as that frame ends, and never again.
+  Probe* quitter = AddProbe(e.CreateNode("Quitter"), "q");
+  quitter->onFrame = [&e](Probe&) { e.device.Quit(); };
+  e.Tick(0.1f);
+  EXPECT_EQ(quittings(), 1);
+  e.Tick(0.1f);
+  e.FinishQuit();
+  EXPECT_EQ(quittings(), 1);
+  // A relaunch is a launch that has not asked to quit.
+  ASSERT_TRUE(e.Relaunch(&error)) << error;
+  EXPECT_FALSE(e.device.quitRequested);
+  events.clear();
+  e.Tick(0.1f);
+  e.FinishQuit();
+  EXPECT_EQ(quittings(), 0);
+  // Quitting delivered from outside (the host closing the application) counts.
+  e.SendAppQuitting();
+  e.device.Quit();
+  e.Tick(0.1f);
+  EXPECT_EQ(quittings(), 1);
+  // Asked outside a frame: FinishQuit delivers at once.
+  ASSERT_TRUE(e.Relaunch(&error)) << error;
+  events.clear();
+  e.device.Quit();
+  e.FinishQuit();
+  EXPECT_EQ(quittings(), 1);
+  e.Tick(0.1f);
+  EXPECT_EQ(quittings(), 1);
+}
+
 TEST_F(LifecycleTest, SendNamedMessageReachesEveryComponentOrLogsNoReceiver) {
   Engine e;
   SceneNode* n = e.CreateNode("N");
