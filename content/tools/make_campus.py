@@ -411,16 +411,18 @@ def bystanders():
         group = "/World/People/" + f["node"]
         people = []
         for name, pos, route, gender in members:
-            # A hurt bystander calls its faction (guards: the whole security team) to its side.
+            # A hurt bystander calls its faction (guards: the whole security team) to its side;
+            # its death is reported by its faction script (the kill's analytics event).
+            faction = "%s/%s:factionScript" % (group, name)
             if not T.USE_FACTION_SCRIPTS:
-                hurt = None
+                hurt = dead = None
             elif faction_key == "security":
-                hurt = [call(group + ":guardingSystem", "alertAllGuards")]
+                hurt, dead = [call(group + ":guardingSystem", "alertAllGuards")], [call(faction, "died")]
             else:
-                hurt = [call("%s/%s:factionScript" % (group, name), "callMyNearbyBrothers")]
+                hurt, dead = [call(faction, "callMyNearbyBrothers")], [call(faction, "died")]
             people.append(ai_character(name, pos, f["team"] if gender is None else (f["team"][0], gender),
                                        health=T.BYSTANDER_HEALTH, damage=T.ENEMY_DAMAGE, route=route,
-                                       on_hurt=hurt))
+                                       on_hurt=hurt, on_dead=dead))
         comps = None
         if T.USE_FACTION_SCRIPTS and faction_key == "security":
             comps = [comp("guardingSystem", allGuards=group)]
