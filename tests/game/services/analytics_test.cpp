@@ -49,6 +49,7 @@ struct FetchCase {
   DomainName domain;
   webtest::Answer answer;  // status 0: nothing served
   bool offline;
+  const char* networkError;  // start of the first line's network error text (nullptr: none)
   const char* packaged;  // nullptr: no packaged resource
   std::vector<std::string> lines;
   bool enabled;
@@ -69,10 +70,10 @@ TEST_P(FetchTest, ReportsAndApplies) {
   for (const std::string& l : FacadeLines())
     if (l.find("VexoAnalytics EVENT") == std::string::npos && l != "VexoAnalyticsManager: Analytics are disabled From Server")
       lines.push_back(l);
-  if (c.offline) {
+  if (c.networkError) {
     // One error line with the network error, then the packaged copy.
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0].rfind("VexoAnalyticsServerController: Could not resolve host", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind(std::string("VexoAnalyticsServerController: ") + c.networkError, 0), 0u) << lines[0];
     lines.erase(lines.begin());
   }
   EXPECT_EQ(lines, c.lines);
@@ -87,30 +88,40 @@ const std::string kMiss = std::string("VexoAnalyticsServerController: Package Na
                           ".json not Found On Server";
 const char* kPackagedOn = R"({"AnalyticsEnabled": true, "DebugMode": true, "AnalyticsIDs": {"FlurryID": "PACKED"}})";
 const char* kOff = R"({"AnalyticsEnabled": false, "DebugMode": true, "AnalyticsIDs": {}})";
+// Switched on, but with a member nested deeper than any document may be.
+const std::string kDeep = R"({"AnalyticsEnabled": true, "x": )" + std::string(200, '[') + std::string(200, ']') + "}";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FetchTest,
     testing::Values(
-        FetchCase{"no server chosen", DomainName::NONE, {0, ""}, false, nullptr,
+        FetchCase{"no server chosen", DomainName::NONE, {0, ""}, false, nullptr, nullptr,
                   {"VexoAnalyticsServerController: Dear Developer Select Domain Name"}, false, 0},
-        FetchCase{"a member without an address", DomainName::CORVELL_DOT_COM, {0, ""}, false, kPackagedOn,
+        FetchCase{"a member without an address", DomainName::CORVELL_DOT_COM, {0, ""}, false, nullptr, kPackagedOn,
                   {"VexoAnalyticsServerController: Dear Developer Select Domain Name"}, false, 0},
-        FetchCase{"not on the server", DomainName::TARVELO_DOT_COM, {404, "no"}, false, kPackagedOn,
+        FetchCase{"not on the server", DomainName::TARVELO_DOT_COM, {404, "no"}, false, nullptr, kPackagedOn,
                   {"SceneNode: HTTP/1.1 404 Not Found", kMiss, std::string("VexoAnalyticsManager: jsonString: ") + kPackagedOn,
                    "VexoAnalyticsManager: Analytics are enabled From Server Side"},
                   true, 1},
-        FetchCase{"not JSON", DomainName::TARVELO_DOT_COM, {200, "<html>hi</html>", "text/html"}, false, kPackagedOn,
+        FetchCase{"not JSON", DomainName::TARVELO_DOT_COM, {200, "<html>hi</html>", "text/html"}, false, nullptr, kPackagedOn,
                   {"SceneNode: AllJsonData: <html>hi</html>", "SceneNode: Error in json response format"}, false, 1},
-        FetchCase{"switched off", DomainName::TARVELO_DOT_COM, {200, kOff}, false, nullptr,
+        FetchCase{"switched off", DomainName::TARVELO_DOT_COM, {200, kOff}, false, nullptr, nullptr,
                   {std::string("SceneNode: AllJsonData: ") + kOff,
                    "VexoAnalyticsManager: Analytics are Disabled From Server Side"},
                   false, 1},
-        FetchCase{"packaged copy missing", DomainName::TARVELO_DOT_COM, {500, "down"}, false, nullptr,
+        FetchCase{"packaged copy missing", DomainName::TARVELO_DOT_COM, {500, "down"}, false, nullptr, nullptr,
                   {"SceneNode: HTTP/1.1 500 Internal Server Error", kMiss,
                    "VexoAnalyticsManager: ReadJsonAdsDataFromFile() Analytics Json Data Not Found"},
                   false, 1},
-        FetchCase{"no network, packaged copy not JSON", DomainName::TARVELO_DOT_COM, {0, ""}, true, "garbage",
-                  {"VexoAnalyticsManager: jsonString: garbage"}, false, 1}));
+        FetchCase{"no network, packaged copy not JSON", DomainName::TARVELO_DOT_COM, {0, ""}, true,
+                  "Could not resolve host", "garbage", {"VexoAnalyticsManager: jsonString: garbage"}, false, 1},
+        FetchCase{"closed in the middle of the document", DomainName::TARVELO_DOT_COM,
+                  {200, kOn, "application/json", 0, 12}, false, "Transferred a partial file", kPackagedOn,
+                  {std::string("VexoAnalyticsManager: jsonString: ") + kPackagedOn,
+                   "VexoAnalyticsManager: Analytics are enabled From Server Side"},
+                  true, 1},
+        FetchCase{"nested without end", DomainName::TARVELO_DOT_COM, {200, kDeep, "application/json"}, false, nullptr,
+                  kPackagedOn, {std::string("SceneNode: AllJsonData: ") + kDeep, "SceneNode: Error in json response format"},
+                  false, 1}));
 
 TEST_F(AnalyticsTest, AnUnparsablePackagedCopyLeavesEverythingOffAndEmpty) {
   campus::WebClient::SetOffline(true);

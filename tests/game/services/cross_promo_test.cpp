@@ -8,6 +8,7 @@
 #include "game/services/cross_promo_views.h"
 #include "game/services/services_fixture.h"
 #include "game/services/vexo_analytics.h"
+#include "platform/web/picture.h"
 
 using servicestest::kPackage;
 using servicestest::kStore;
@@ -16,18 +17,18 @@ using testing::IsEmpty;
 
 namespace {
 
-/// A 2 × 2 PNG.
-std::string Png() {
-  const unsigned char rgba[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 255};
+/// A w × h PNG (2 × 2 by default).
+std::string Png(int w = 2, int h = 2) {
+  std::vector<unsigned char> rgba(static_cast<std::size_t>(w) * h * 4, 200);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = 2;
-  image.height = 2;
+  image.width = static_cast<png_uint_32>(w);
+  image.height = static_cast<png_uint_32>(h);
   image.format = PNG_FORMAT_RGBA;
   png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, rgba, 0, nullptr);
+  png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
   std::string out(size, '\0');
-  png_image_write_to_memory(&image, out.data(), &size, 0, rgba, 0, nullptr);
+  png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr);
   out.resize(size);
   return out;
 }
@@ -114,6 +115,50 @@ TEST_F(CrossPromoTest, EachFormatArrivesInDocumentOrderWithoutThisGameOrFailedPi
   c->SetEnabled(true);
   Frames(20);
   EXPECT_EQ(icons.size(), 2u);
+}
+
+// Each way a picture download can go wrong drops that game from its format only: the others of
+// the list still arrive, in order, and each failure is one line naming why.
+TEST_F(CrossPromoTest, AFaultyPictureIsAFailedDownloadOfThatGameOnly) {
+  struct Fault {
+    const char* game;
+    webtest::Answer icon;
+    const char* why;  // start of the reason after the failure prefix
+  };
+  const Fault faults[] = {
+      {"com.missing", {404, "gone"}, "HTTP/1.1 404 Not Found"},
+      {"com.broken", {500, "down"}, "HTTP/1.1 500 Internal Server Error"},
+      {"com.slow", {200, Png(), "image/png", 600}, "Timeout was reached"},
+      {"com.cut", {200, Png(), "image/png", 0, 20}, "Transferred a partial file"},
+      {"com.huge", {200, std::string(300 << 10, 'x'), "image/png"}, "response body larger than"},
+      {"com.garbage", {200, std::string("\x89PNG\r\n\x1a\n\x00\x00garbage", 17), "image/png"}, "not a readable PNG"},
+      {"com.html", {200, "<html>503</html>", "text/html"}, "not a PNG or JPEG picture"},
+      {"com.wide", {200, Png(campus::kMaxPictureSide + 1, 1), "image/png"}, "picture of 4097 x 1 pixels"},
+  };
+  std::vector<std::string> games = {"com.first"};
+  for (const Fault& f : faults) games.push_back(f.game);
+  games.push_back("com.jpegnamed");  // a PNG served as .jpg with the wrong type: the bytes decide
+  games.push_back("com.last");
+  ServeGroup("Group3", games);
+  for (const Fault& f : faults) server.Set(std::string("/CrossPromotion/Icons/") + f.game + ".png", f.icon);
+  server.Set("/CrossPromotion/Icons/com.jpegnamed.png", {200, Png(), "image/jpeg"});
+  const std::size_t limit = campus::WebClient::maxBodyBytes;
+  campus::WebClient::maxBodyBytes = 256 << 10;
+  Listen();
+  campus::SceneNode* root = Root();
+  auto* c = root->AddComponent<CrossPromotionServerController>();
+  c->requestTimeout = 0.2f;
+  Frames(40);
+  campus::WebClient::maxBodyBytes = limit;
+  EXPECT_THAT(icons, ElementsAre(ElementsAre("com.first", "com.jpegnamed", "com.last")));
+  ASSERT_EQ(banners.size(), 1u);
+  EXPECT_EQ(banners[0], games);
+  for (const Fault& f : faults) {
+    const std::string prefix = "CrossPromotionServerController: Load Cross Promo Icon Error: ";
+    bool found = false;
+    for (const std::string& l : FacadeLines()) found = found || l.rfind(prefix + f.why, 0) == 0;
+    EXPECT_TRUE(found) << f.game << ": no line starting " << prefix << f.why;
+  }
 }
 
 struct StopCase {
