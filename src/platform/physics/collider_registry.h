@@ -176,6 +176,12 @@ class ColliderRegistry {
   /// node has another parent goes to the body it now belongs to first.
   template <class F>
   void ForEachLiveCollider(F&& visit) {
+    ForEachLiveCollider(std::forward<F>(visit), [](Entry&, const ColliderT&) { return false; });
+  }
+  /// The same, passing over the colliders for which settled(entry, collider) says nothing about
+  /// them or their node has changed since the last visit (a node that kept its parent).
+  template <class F, class S>
+  void ForEachLiveCollider(F&& visit, S&& settled) {
     // Every step visits every collider and its node, and the time goes into fetching them from
     // memory: asking for the records, colliders and nodes a few iterations ahead lets those
     // fetches overlap instead of queueing one after the other. (Written out in the loop: GCC
@@ -201,6 +207,10 @@ class ColliderRegistry {
       ColliderT* c = e.collider.Get();
       if (!c || !c->node()) {
         DropAt(i, false);
+        continue;
+      }
+      if (settled(e, *c)) {
+        ++i;
         continue;
       }
       const std::uint64_t parentId = ParentId(*c);

@@ -48,6 +48,34 @@ struct ShapeDims {
   bool operator==(const ShapeDims&) const = default;
 };
 
+// The fields of a collider its world shape is built from, as they were when it was last measured:
+// a collider whose fields and node placement are unchanged needs nothing done at a step.
+struct ShapeFields {
+  glm::vec3 center{0.f};
+  glm::vec3 extent{0.f};  // box and mesh size; sphere radius in x; capsule radius and height
+  int direction = 0;
+  bool isTrigger = false;
+  bool operator==(const ShapeFields&) const = default;
+};
+
+ShapeFields FieldsOf(Kind kind, const Collider& c) {
+  ShapeFields f;
+  f.center = c.center;
+  f.isTrigger = c.isTrigger;
+  switch (kind) {
+    case Kind::Box: f.extent = static_cast<const BoxCollider&>(c).size; break;
+    case Kind::Mesh: f.extent = static_cast<const MeshCollider&>(c).size; break;
+    case Kind::Sphere: f.extent.x = static_cast<const SphereCollider&>(c).radius; break;
+    case Kind::Capsule: {
+      const auto& cap = static_cast<const CapsuleCollider&>(c);
+      f.extent = {cap.radius, cap.height, 0.f};
+      f.direction = cap.direction;
+      break;
+    }
+  }
+  return f;
+}
+
 bool KindOf(const Collider& c, Kind& kind) {
   if (dynamic_cast<const BoxCollider*>(&c)) kind = Kind::Box;
   else if (dynamic_cast<const MeshCollider*>(&c)) kind = Kind::Mesh;
@@ -139,6 +167,9 @@ struct Entry : physics_detail::ColliderRecord<Collider, Body> {
   glm::quat rot{1.f, 0.f, 0.f, 0.f};
   ShapeDims dims;
   bool isTrigger = false;
+  // What the placement and shape were measured from: the node's placement stamp and the fields.
+  std::uint64_t stamp = 0;
+  ShapeFields fields;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> query;  // in the trigger and query world
   bool inQuery = false;
@@ -205,8 +236,25 @@ struct PhysicsWorld::Impl final
 
   // --- membership
 
+  // Measures the collider (below) and keeps what it was measured from, so the next step can tell
+  // whether it needs measuring again. The node is settled first: its stamp changes again only
+  // when its placement does.
+  void MeasureKept(Entry& e, const Collider& c, glm::vec3& pos, glm::quat& rot, ShapeDims& dims) const {
+    const SceneNode* n = c.node();
+    n->Settle();
+    e.stamp = n->placementStamp();
+    e.fields = FieldsOf(e.kind, c);
+    Measure(e, c, pos, rot, dims);
+  }
+
+  // Whether nothing the collider was measured from has changed since: its node's placement
+  // stamp and its fields.
+  static bool Unchanged(const Entry& e, const Collider& c) {
+    return c.node()->placementStamp() == e.stamp && FieldsOf(e.kind, c) == e.fields;
+  }
+
   // The collider's centre in the world, its node's world rotation and its scale, in one walk up
-  // the hierarchy (every collider is measured at every step).
+  // the hierarchy.
   void Measure(const Entry& e, const Collider& c, glm::vec3& pos, glm::quat& rot, ShapeDims& dims) const {
     pos = c.center;
     rot = glm::quat(1.f, 0.f, 0.f, 0.f);
@@ -338,7 +386,7 @@ struct PhysicsWorld::Impl final
     glm::vec3 pos;
     glm::quat rot;
     ShapeDims dims;
-    Measure(e, c, pos, rot, dims);
+    MeasureKept(e, c, pos, rot, dims);
     if (!(dims == e.dims)) {
       e.dims = dims;
       SetShape(e, MakeShape(dims));
@@ -351,12 +399,16 @@ struct PhysicsWorld::Impl final
       e.pos = pos;
       e.rot = rot;
       Place(e);
-    } else if (e.body && e.inQuery) {
-      // The broadphase moves a collider that has not moved for two steps into its tree of
-      // static ones, and back when it moves again; a body's colliders are touched every step so
-      // that a character pausing between strides stays among the moving ones.
-      query.updateSingleAabb(e.query.get());
+    } else {
+      KeepAmongMoving(e);
     }
+  }
+
+  // The broadphase moves a collider that has not moved for two steps into its tree of static
+  // ones, and back when it moves again; a body's colliders are touched every step so that a
+  // character pausing between strides stays among the moving ones.
+  void KeepAmongMoving(Entry& e) {
+    if (e.body && e.inQuery) query.updateSingleAabb(e.query.get());
   }
 
   // --- bodies
@@ -463,10 +515,16 @@ struct PhysicsWorld::Impl final
 
   // --- the step
 
+  // Brings the colliders up to date with their components and nodes; only those whose node moved
+  // or whose fields changed are measured, so resting volumes cost a comparison each.
   void SyncColliders(bool includeDynamicParts) {
-    ForEachLiveCollider([&](Entry& e, Collider& c) {
-      if (includeDynamicParts || !(e.body && e.body->body)) Refresh(e, c);
-    });
+    auto skipped = [&](const Entry& e) { return !includeDynamicParts && e.body && e.body->body; };
+    ForEachLiveCollider([&](Entry& e, Collider& c) { if (!skipped(e)) Refresh(e, c); },
+                        [&](Entry& e, const Collider& c) {
+                          if (!Unchanged(e, c)) return false;
+                          if (!skipped(e)) KeepAmongMoving(e);
+                          return true;
+                        });
   }
 
   void StepBodies(float dt) {
@@ -586,7 +644,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
   if (!e) return;
   e->kind = kind;
   e->isTrigger = c.isTrigger;
-  w.Measure(*e, c, e->pos, e->rot, e->dims);
+  w.MeasureKept(*e, c, e->pos, e->rot, e->dims);
   e->shape = MakeShape(e->dims);
   e->query = std::make_unique<btCollisionObject>();
   e->query->setUserPointer(e);
