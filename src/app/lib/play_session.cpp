@@ -63,6 +63,7 @@ const char* const kPlayHelp =
     "  wait SECONDS              let time pass\n"
     "  wait until passed|failed|typed|TEXT\n"
     "                            let time pass until a mission passes or fails, a line is typed, or TEXT shows\n"
+    "  offline, online           the device loses its network / has it back\n"
     "  help scenario             the scenario commands (node paths, expectations) for power users\n"
     "  quit\n";
 
@@ -70,7 +71,7 @@ const std::set<std::string>& ScenarioCommands() {
   static const std::set<std::string> names = {
       "game",  "store", "seed", "clock",  "fps",    "needs",  "frames",   "wait", "press", "call",  "set",  "enter", "leave",
       "place", "show",  "hide", "setkey", "delkey", "relaunch", "quit", "pause", "print", "look", "help",  "expect",
-      "drive",
+      "drive", "offline", "online",
   };
   return names;
 }
