@@ -83,6 +83,10 @@ void raceRank::checkActor(campus::NodeTransform* trans, int checkNumber) {
   }
 }
 
+// GCC 12 at -O2 and above reports an impossible overlap in the inlined string copy below (GCC
+// bug 105329); silenced for this function only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
 void raceRank::checkFinish(campus::NodeTransform*, bool player) {
   // The place of the last frame decides; any later pass beyond the finish decides again.
   if (rankUpdMain == 1) {
@@ -97,6 +101,7 @@ void raceRank::checkFinish(campus::NodeTransform*, bool player) {
     campus::Log::Info("race is finished");
   }
 }
+#pragma GCC diagnostic pop
 
 void raceRank::checkFinish2(campus::NodeTransform*, bool player) {
   if (player) campus::Log::Info("race is finished");

@@ -474,7 +474,13 @@ struct Codec<std::vector<T>> {
     std::vector<T> out(size);
     for (std::size_t i = 0; i < size; ++i) {
       if (!Codec<T>::Decode(out[i], detail::Element(j, i), refs, err)) {
-        err.path = "[" + std::to_string(i) + "]" + err.path;
+        // Built by appending: GCC 12 at -O2 and above reports an impossible overlap in the
+        // inlined copy of "[" + std::string (GCC bug 105329).
+        std::string where = "[";
+        where += std::to_string(i);
+        where += ']';
+        where += err.path;
+        err.path = std::move(where);
         return false;
       }
     }

@@ -61,6 +61,10 @@ Object* NodeTreeResolver::ResolvePath(const std::string& path, std::string& reas
   return nullptr;
 }
 
+// GCC 12 at -O2 and above reports an impossible overlap in the inlined copy of
+// "literal" + std::string in this function (GCC bug 105329); silenced for it only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
 Object* NodeTreeResolver::ResolveAsset(const std::string& ref, std::string& reason) {
   std::size_t colon = ref.find(':');
   if (colon != std::string::npos) {
@@ -77,5 +81,6 @@ Object* NodeTreeResolver::ResolveAsset(const std::string& ref, std::string& reas
            "\"material:\", \"mixer:\", \"anim:\" and a name)";
   return nullptr;
 }
+#pragma GCC diagnostic pop
 
 }  // namespace campus

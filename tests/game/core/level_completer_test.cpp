@@ -86,7 +86,12 @@ TEST_F(CompleterTest, GoalKindDecidesHowManyMustFall) {
     BuildGameScene(fresh, {.extra = [&](Engine& eng, auto& roots, GameScene&) {
                              completer = AddLinearCompleter(eng, roots, {1, 3}, c.kind);
                              auto group = eng.CreateDetached("Group");
+                             // GCC 12 at -O2 and above reports an impossible overlap in the inlined copy of
+                             // "literal" + std::string (GCC bug 105329); silenced for this statement only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
                              for (int k = 0; k < 5; ++k) group->CreateChild("E" + std::to_string(k));
+#pragma GCC diagnostic pop
                              completer->levels[1].opt_.enemyParent = group.get();
                              roots.push_back(std::move(group));
                            }});
@@ -119,7 +124,12 @@ TEST_F(CompleterTest, CurrentMissionTwoLeavesOnlyChildOneActiveInBothCompleters)
                        auto missions = eng.CreateDetached("Missions");
                        multi = missions->AddComponent<level_completer_multi>();
                        for (int i = 0; i < 3; ++i)
+                         // GCC 12 at -O2 and above reports an impossible overlap in the inlined copy of
+                         // "literal" + std::string (GCC bug 105329); silenced for this statement only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
                          stages.push_back(missions->CreateChild("M" + std::to_string(i))->AddComponent<RecordingStages>());
+#pragma GCC diagnostic pop
                        roots.push_back(std::move(missions));
                      }});
   e.Tick(kFrame);

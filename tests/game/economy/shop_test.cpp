@@ -48,7 +48,12 @@ Carousel BuildCarousel(Engine& e) {
   auto root = e.CreateDetached("Shop");
   c.shop = root->AddComponent<shop_script>();
   SceneNode* list = Child(root.get(), "Weapons");
+  // GCC 12 at -O2 and above reports an impossible overlap in the inlined copy of
+  // "literal" + std::string (GCC bug 105329); silenced for this statement only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
   for (int i = 0; i < 4; ++i) c.models.push_back(Child(list, "W" + std::to_string(i)));
+#pragma GCC diagnostic pop
   c.shop->listWeapons = list;
   c.shop->pricesWeapons = {0, 300, 1200, 600};
   c.shop->weaponInfo = {{4, 1}, {5, 2}, {0, 5}, {3, 3}};

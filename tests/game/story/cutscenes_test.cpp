@@ -41,7 +41,12 @@ class CutsceneTest : public ::testing::Test {
     rig = world->CreateChild("CutsceneCamera");
     levels = world->CreateChild("Cutscenes");
     for (std::size_t i = 0; i < lengths.size(); ++i) {
+      // GCC 12 at -O2 and above reports an impossible overlap in the inlined copy of
+      // "literal" + std::string (GCC bug 105329); silenced for this statement only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
       SceneNode* c = levels->CreateChild("M" + std::to_string(i + 1));
+#pragma GCC diagnostic pop
       c->AddComponent<TimelinePlayer>()->duration = lengths[i];
     }
     controller = world->CreateChild("Director")->AddComponent<cutscenes>();

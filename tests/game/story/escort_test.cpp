@@ -29,7 +29,12 @@ class EscortTest : public ::testing::Test {
       SceneNode* enemy = Child(templates, "Bully", false);
       enemy->AddComponent<AIController>();
       SceneNode* points = Child(escortRoot.get(), "SpawnPoints");
+      // GCC 12 at -O2 and above reports an impossible overlap in the inlined copy of
+      // "literal" + std::string (GCC bug 105329); silenced for this statement only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
       for (int i = 0; i < 3; ++i) Child(points, "P" + std::to_string(i))->SetLocalPosition({10.f + i, 0, 0});
+#pragma GCC diagnostic pop
       SceneNode* route = Child(escortRoot.get(), "Route");
       Child(route, "WP1")->SetLocalPosition({5, 0, 20});
       auto* area = route->AddComponent<WaypointArea>();
