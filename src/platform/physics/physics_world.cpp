@@ -77,10 +77,11 @@ ShapeFields FieldsOf(Kind kind, const Collider& c) {
 }
 
 bool KindOf(const Collider& c, Kind& kind) {
-  if (dynamic_cast<const BoxCollider*>(&c)) kind = Kind::Box;
-  else if (dynamic_cast<const MeshCollider*>(&c)) kind = Kind::Mesh;
-  else if (dynamic_cast<const SphereCollider*>(&c)) kind = Kind::Sphere;
-  else if (dynamic_cast<const CapsuleCollider*>(&c)) kind = Kind::Capsule;
+  const TypeInfo& t = c.GetType();
+  if (t.IsA(BoxCollider::StaticType())) kind = Kind::Box;
+  else if (t.IsA(MeshCollider::StaticType())) kind = Kind::Mesh;
+  else if (t.IsA(SphereCollider::StaticType())) kind = Kind::Sphere;
+  else if (t.IsA(CapsuleCollider::StaticType())) kind = Kind::Capsule;
   else return false;
   return true;
 }
@@ -163,6 +164,9 @@ enum class Role { None, TriggerOnly, Static, Kinematic, DynamicPart };
 
 struct Entry : physics_detail::ColliderRecord<Collider, Body> {
   Kind kind = Kind::Box;
+  // Until its first step (or query) a new collider has no Bullet objects: fields set after it
+  // was added are then read once, and it is put in the broadphase once.
+  bool pending = false;
   glm::vec3 pos{0.f};
   glm::quat rot{1.f, 0.f, 0.f, 0.f};
   ShapeDims dims;
@@ -296,6 +300,7 @@ struct PhysicsWorld::Impl final
 
   // Puts the collider's Bullet objects where its trigger flag and its body say they belong.
   void Represent(Entry& e) {
+    if (e.pending) return;  // placed when it is built
     int group = e.isTrigger ? (e.body ? kTriggerBody : kTriggerStatic) : (e.body ? kSolidBody : kSolidStatic);
     if (!e.inQuery || group != e.group || e.body != e.queryBody) {
       RemoveQuery(e);
@@ -515,9 +520,42 @@ struct PhysicsWorld::Impl final
 
   // --- the step
 
+  // Builds the Bullet objects of the colliders that joined since the last step or query: as
+  // they are now when a step follows (which would bring them up to date anyway), else as they
+  // were when they joined, which is what a query between a join and the next step sees.
+  void BuildPending(bool asTheyAreNow) {
+    if (pendingEntries.empty()) return;
+    for (const auto& [e, key] : pendingEntries) {
+      if (e->key != key || !e->pending) continue;  // left (its record may serve another by now)
+      Collider* c = e->collider.Get();
+      if (!c || !c->node()) continue;  // gone: the next sync drops it
+      if (asTheyAreNow) {
+        e->isTrigger = c->isTrigger;
+        MeasureKept(*e, *c, e->pos, e->rot, e->dims);
+      }
+      Build(*e);
+    }
+    pendingEntries.clear();
+  }
+
+  void Build(Entry& e) {
+    e.pending = false;
+    e.shape = MakeShape(e.dims);
+    if (!e.query) {
+      e.query = std::make_unique<btCollisionObject>();
+      e.query->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+      e.query->setActivationState(DISABLE_DEACTIVATION);
+    }
+    e.query->setUserPointer(&e);
+    e.query->setCollisionShape(e.shape.get());
+    e.query->setWorldTransform(BtFrame(e.pos, e.rot));
+    Represent(e);
+  }
+
   // Brings the colliders up to date with their components and nodes; only those whose node moved
   // or whose fields changed are measured, so resting volumes cost a comparison each.
   void SyncColliders(bool includeDynamicParts) {
+    BuildPending(true);
     auto skipped = [&](const Entry& e) { return !includeDynamicParts && e.body && e.body->body; };
     ForEachLiveCollider([&](Entry& e, Collider& c) { if (!skipped(e)) Refresh(e, c); },
                         [&](Entry& e, const Collider& c) {
@@ -620,6 +658,7 @@ struct PhysicsWorld::Impl final
   btDiscreteDynamicsWorld sim{&simDispatcher, &simBroadphase, &solver, &simConfig};
 
   glm::vec3 gravity{0.f, -9.81f, 0.f};
+  std::vector<std::pair<Entry*, std::uint64_t>> pendingEntries;  // record and the key it had then
 };
 
 // -----------------------------------------------------------------------------------------------
@@ -645,14 +684,8 @@ void PhysicsWorld::AddCollider(Collider& c) {
   e->kind = kind;
   e->isTrigger = c.isTrigger;
   w.MeasureKept(*e, c, e->pos, e->rot, e->dims);
-  e->shape = MakeShape(e->dims);
-  e->query = std::make_unique<btCollisionObject>();
-  e->query->setUserPointer(e);
-  e->query->setCollisionShape(e->shape.get());
-  e->query->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
-  e->query->setActivationState(DISABLE_DEACTIVATION);
-  e->query->setWorldTransform(BtFrame(e->pos, e->rot));
-  w.Represent(*e);
+  e->pending = true;
+  w.pendingEntries.emplace_back(e, e->key);
 }
 
 void PhysicsWorld::RemoveCollider(Collider& c) { impl_->Leave(c); }
@@ -686,6 +719,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
                                                    bool hitTriggers) {
   Impl& w = *impl_;
   if (!(radius >= 0)) return {};
+  w.BuildPending(false);
   btSphereShape probe(radius);
   btTransform at = BtFrame(center, glm::quat(1.f, 0.f, 0.f, 0.f));
   struct Collect final : btBroadphaseAabbCallback {
@@ -718,6 +752,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
 std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                                 int layerMask, bool hitTriggers) {
   Impl& w = *impl_;
+  w.BuildPending(false);
   float len = glm::length(direction);
   if (!(len > 0) || !(maxDistance > 0)) return std::nullopt;
   float distance = std::min(maxDistance, 1e6f);

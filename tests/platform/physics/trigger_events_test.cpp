@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "platform/physics/physics_test_support.h"
 
 namespace campus::physics_test {
@@ -165,6 +167,64 @@ TEST_F(TriggerEventsTest, ShapeAndScaleChangesAreSeenAtTheNextStep) {
   zone->SetLocalScale(glm::vec3(20.f));
   Step();
   EXPECT_THAT(Take(), ElementsAre("Zone:Stayed:Walker", "Walker:Stayed:Zone"));
+}
+
+// A volume that has stood still for many steps is measured again by whatever change reaches
+// it: its own node, an ancestor, a new parent, or its collider's fields.
+TEST_F(TriggerEventsTest, ASettledVolumeFollowsEveryKindOfChange) {
+  struct Case {
+    const char* what;
+    std::function<void(SceneNode& grand, SceneNode& parent, SceneNode& zone, SceneNode& other)> change;
+  } cases[] = {
+      {"grandparent moved", [](SceneNode& g, SceneNode&, SceneNode&, SceneNode&) { g.SetPosition({-5, 0, 0}); }},
+      {"grandparent turned", [](SceneNode& g, SceneNode&, SceneNode&, SceneNode&) { g.SetEulerAngles({0, 180, 0}); }},
+      {"parent scaled", [](SceneNode&, SceneNode& p, SceneNode&, SceneNode&) { p.SetLocalScale(glm::vec3(12.f)); }},
+      {"zone moved", [](SceneNode&, SceneNode&, SceneNode& z, SceneNode&) { z.SetPosition({0, 0, 0}); }},
+      {"zone moved under another parent",
+       [](SceneNode&, SceneNode&, SceneNode& z, SceneNode& o) { z.SetParent(&o, false); }},
+      {"centre changed",
+       [](SceneNode&, SceneNode&, SceneNode& z, SceneNode&) { z.GetComponent<SphereCollider>()->center = {-10, 0, 0}; }},
+      {"radius changed",
+       [](SceneNode&, SceneNode&, SceneNode& z, SceneNode&) { z.GetComponent<SphereCollider>()->radius = 12.f; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine fresh;
+    Take();
+    SceneNode* grand = fresh.CreateNode("Grand");
+    grand->SetPosition({5, 0, 0});
+    SceneNode* parent = grand->CreateChild("Parent");
+    parent->SetLocalPosition({5, 0, 0});  // the zone stands at x = 10, the walker at 0
+    SceneNode* zone = parent->CreateChild("Zone");
+    auto* sphere = zone->AddComponent<SphereCollider>();
+    sphere->radius = 1.f;
+    sphere->isTrigger = true;
+    zone->AddComponent<EventRecorder>();
+    SceneNode* other = fresh.CreateNode("Other");
+    SceneNode* walker = fresh.CreateNode("Walker");
+    walker->AddComponent<Rigidbody>()->isKinematic = true;
+    walker->AddComponent<CapsuleCollider>();
+    for (int i = 0; i < 10; ++i) fresh.Tick(fresh.time.fixedDeltaTime);
+    EXPECT_THAT(Take(), IsEmpty());
+    c.change(*grand, *parent, *zone, *other);
+    fresh.Tick(fresh.time.fixedDeltaTime);
+    EXPECT_THAT(Take(), ElementsAre("Zone:Entered:Walker"));
+  }
+}
+
+// A collider whose fields are set after it was added is placed with them at the next step; a
+// query before that step still sees it as it was added.
+TEST_F(TriggerEventsTest, FieldsSetAfterAddingTakeEffectAtTheNextStep) {
+  Walker("Walker", {6, 0, 0});
+  SceneNode* zone = engine.CreateNode("Zone");
+  auto* box = zone->AddComponent<BoxCollider>();
+  zone->AddComponent<EventRecorder>();
+  box->size = glm::vec3(20.f);
+  box->isTrigger = true;
+  EXPECT_THAT(Physics::OverlapSphere({-9, 0, 0}, 0.1f), IsEmpty()) << "the box as it was added (1 m)";
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Walker:Entered:Zone", "Zone:Entered:Walker"));
+  EXPECT_EQ(Physics::OverlapSphere({-9, 0, 0}, 0.1f).size(), 1u);
 }
 
 // --- leaving the world
