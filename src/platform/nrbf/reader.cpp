@@ -1,6 +1,7 @@
 #include "platform/nrbf/reader.h"
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <string>
@@ -32,14 +33,20 @@ class StreamReader {
     auto root = objects_.find(rootId);
     if (root == objects_.end()) return Error{1, "the root object " + std::to_string(rootId) + " is not in the stream"};
     if (root->second.text) return Error{1, "the root object " + std::to_string(rootId) + " is a string, not an array"};
+    if (root->second.isClass) {
+      return Error{1, "the root object " + std::to_string(rootId) + " is a class record, not an array"};
+    }
     return ArrayRef(arrays_[root->second.array]);
   }
 
  private:
-  // A text or an array, the objects a MemberReference can name.
+  // A text, an array or a class record standing on its own, the objects a MemberReference can
+  // name. Arrays and standalone class records are the nodes of the reference graph: arrays take
+  // indices from 0, class records after every array (their index is known once all are read).
   struct Object {
     Text text;              // set for a text
-    std::size_t array = 0;  // index into arrays_ otherwise
+    std::size_t array = 0;  // index into arrays_, or into classObjects_ for a class record
+    bool isClass = false;
   };
   // A MemberReference waiting for the end of the stream, when every object is known.
   struct Fixup {
@@ -47,7 +54,12 @@ class StreamReader {
     const TypeRef* type;
     std::int32_t target;
     std::size_t offset;
-    std::size_t fromArray;
+    std::size_t from;  // the graph node whose record holds the reference (see Node)
+  };
+  // A graph node: an array, or a class record standing on its own.
+  struct Node {
+    bool isClass;
+    std::size_t index;
   };
 
   // --- input ----------------------------------------------------------------------------------
@@ -139,6 +151,12 @@ class StreamReader {
           break;
         case RecordType::BinaryArray:
           if (!readArray(at)) return false;
+          break;
+        case RecordType::ClassWithMembersAndTypes:
+        case RecordType::ClassWithId:
+          // .NET writes the elements of an array of a reference type as references to records
+          // of their own that follow the array, each with a positive object id.
+          if (!readStandaloneClass(static_cast<RecordType>(code), at)) return false;
           break;
         case RecordType::MessageEnd:
           if (remaining() != 0) {
@@ -240,7 +258,7 @@ class StreamReader {
     array->element = std::move(element);
     array->offset = at;
     const std::size_t index = arrays_.size();
-    if (!defineObject(id, at, Object{nullptr, index})) return false;
+    if (!defineObject(id, at, Object{nullptr, index, false})) return false;
     arrays_.push_back(array);
     arrayIds_.push_back(id);
 
@@ -250,7 +268,7 @@ class StreamReader {
       pos_ += count * width;
       return true;
     }
-    currentArray_ = index;
+    current_ = Node{false, index};
     array->items.resize(count);
     for (Value& item : array->items) {
       if (!readSlot(item, array->element)) return false;
@@ -284,7 +302,7 @@ class StreamReader {
           reading_ = "a MemberReference record";
           std::int32_t target = 0;
           if (!i32(target) || !charge(sizeof(Fixup))) return false;
-          fixups_.push_back(Fixup{&slot, &type, target, at, currentArray_});
+          fixups_.push_back(Fixup{&slot, &type, target, at, nodeKey(current_)});
           return true;
         }
         case RecordType::BinaryObjectString:
@@ -307,7 +325,7 @@ class StreamReader {
     std::string bytes;
     if (!i32(id) || !str(bytes) || !charge(kSharedCost)) return false;
     auto text = std::make_shared<const std::string>(std::move(bytes));
-    if (!defineObject(id, at, Object{text, 0})) return false;
+    if (!defineObject(id, at, Object{text, 0, false})) return false;
     slot = Text(std::move(text));
     return true;
   }
@@ -347,12 +365,24 @@ class StreamReader {
     return true;
   }
 
-  bool readClass(RecordType code, std::size_t at, Value& slot, const TypeRef& expected) {
-    if (depth_ >= limits_.maxNesting) {
-      return fail(at, "class values nest deeper than " + std::to_string(limits_.maxNesting) + " levels");
-    }
+  // A class record between objects: an object of its own, named by the references to it.
+  bool readStandaloneClass(RecordType code, std::size_t at) {
     ClassDefRef def;
     std::int32_t id = 0;
+    if (!readClassHeader(code, at, id, def)) return false;
+    if (id <= 0) return fail(at, "a class record between objects has object id " + std::to_string(id));
+    const std::size_t index = classObjects_.size();
+    if (!charge(sizeof(ClassObject)) || !defineObject(id, at, Object{nullptr, index, true})) return false;
+    classObjects_.push_back(ClassObject{Value{}, at, id});
+    const Node outer = current_;
+    current_ = Node{true, index};
+    Value& slot = classObjects_.back().value;
+    if (!readMembers(at, slot, def)) return false;
+    current_ = outer;
+    return true;
+  }
+
+  bool readClassHeader(RecordType code, std::size_t at, std::int32_t& id, ClassDefRef& def) {
     if (code == RecordType::ClassWithMembersAndTypes) {
       if (!readClassDef(at, id, def)) return false;
     } else {
@@ -367,8 +397,22 @@ class StreamReader {
       }
       def = it->second;
     }
+    return true;
+  }
+
+  bool readClass(RecordType code, std::size_t at, Value& slot, const TypeRef& expected) {
+    ClassDefRef def;
+    std::int32_t id = 0;
+    if (!readClassHeader(code, at, id, def)) return false;
     if (def->name != expected.className || def->library != expected.library) {
       return fail(at, "a record of class " + def->name + " stands where " + describe(expected) + " is expected");
+    }
+    return readMembers(at, slot, def);
+  }
+
+  bool readMembers(std::size_t at, Value& slot, const ClassDefRef& def) {
+    if (depth_ >= limits_.maxNesting) {
+      return fail(at, "class values nest deeper than " + std::to_string(limits_.maxNesting) + " levels");
     }
     // Every member value takes at least one byte.
     if (def->members.size() > remaining()) {
@@ -387,11 +431,28 @@ class StreamReader {
   }
 
   // --- references -----------------------------------------------------------------------------
+  static constexpr std::size_t kClassNode = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
+  static std::size_t nodeKey(Node n) { return n.isClass ? (n.index | kClassNode) : n.index; }
+  // Graph nodes by number: the arrays first, then the standalone class records.
+  std::size_t nodeOf(std::size_t key) const { return key & kClassNode ? arrays_.size() + (key & ~kClassNode) : key; }
+  std::size_t nodeOf(const Object& o) const { return o.isClass ? arrays_.size() + o.array : o.array; }
+  std::size_t nodeOffset(std::size_t node) const {
+    return node < arrays_.size() ? arrays_[node]->offset : classObjects_[node - arrays_.size()].offset;
+  }
+  std::string nodeName(std::size_t node) const {
+    return node < arrays_.size() ? "array " + std::to_string(arrayIds_[node])
+                                 : "class record " + std::to_string(classObjects_[node - arrays_.size()].id);
+  }
+
   // Checks every reference first and links the graph only once it is known to be acyclic, so
-  // that a rejected stream never leaves a cycle of shared objects behind.
+  // that a rejected stream never leaves a cycle of shared objects behind. A reference to a class
+  // record is linked as a copy of it, after the references inside that record are linked.
   bool resolve() {
-    std::vector<std::pair<std::size_t, std::size_t>> edges;  // array -> array it references
-    if (!charge(fixups_.size() * sizeof(edges[0]) + arrays_.size() * 4 * sizeof(std::size_t))) return false;
+    std::vector<std::pair<std::size_t, std::size_t>> edges;  // node -> node it references
+    const std::size_t nodes = arrays_.size() + classObjects_.size();
+    if (!charge(fixups_.size() * (sizeof(edges[0]) + sizeof(std::size_t)) + nodes * 5 * sizeof(std::size_t))) {
+      return false;
+    }
     edges.reserve(fixups_.size());
     for (const Fixup& f : fixups_) {
       auto it = objects_.find(f.target);
@@ -399,35 +460,61 @@ class StreamReader {
         return fail(f.offset, "a MemberReference names object id " + std::to_string(f.target) +
                                   ", which the stream does not define");
       }
-      if (auto why = slotMismatch(*f.type, target(it->second))) {
+      if (auto why = slotMismatch(*f.type, peek(it->second))) {
         return fail(f.offset, "the MemberReference to object " + std::to_string(f.target) + " does not fit: " + *why);
       }
-      if (!it->second.text) edges.emplace_back(f.fromArray, it->second.array);
+      if (!it->second.text) edges.emplace_back(nodeOf(f.from), nodeOf(it->second));
     }
-    if (!acyclic(std::move(edges))) return false;
-    for (const Fixup& f : fixups_) *f.slot = target(objects_.find(f.target)->second);
+    std::vector<std::size_t> rank;  // each node's place in an order that has what it references first
+    if (!acyclic(std::move(edges), rank)) return false;
+    std::vector<std::size_t> order(fixups_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+      return rank[nodeOf(fixups_[x].from)] < rank[nodeOf(fixups_[y].from)];
+    });
+    for (std::size_t i : order) {
+      const Fixup& f = fixups_[i];
+      const Object& o = objects_.find(f.target)->second;
+      if (o.isClass && !charge(copyCost(classObjects_[o.array].value))) return false;
+      *f.slot = peek(o);
+    }
     return true;
   }
 
-  Value target(const Object& object) const {
-    return object.text ? Value(object.text) : Value(ArrayRef(arrays_[object.array]));
+  // The value a reference to the object stands for (a class record's is its copy).
+  Value peek(const Object& object) const {
+    if (object.text) return Value(object.text);
+    if (object.isClass) return classObjects_[object.array].value;
+    return Value(ArrayRef(arrays_[object.array]));
   }
 
-  // Depth-first search over the array graph: a reference back into the current path is a
-  // cycle. Chains of arrays are held to the nesting limit too, since releasing or comparing a
-  // graph recurses once per level.
-  bool acyclic(std::vector<std::pair<std::size_t, std::size_t>> edges) {
-    const std::size_t n = arrays_.size();
-    // Every array record takes more than one byte, so this never fails; it states the bound for
-    // GCC's allocation-size check.
-    if (n > in_.size()) return fail(0, "more arrays than bytes in the stream");
+  // What copying a class value takes: its member lists, with the inline class values in them.
+  static std::size_t copyCost(const Value& v) {
+    const ClassValue* c = v.object();
+    if (!c) return 0;
+    std::size_t cost = c->members.size() * sizeof(Value);
+    for (const Value& m : c->members) cost += copyCost(m);
+    return cost;
+  }
+
+  // Depth-first search over the reference graph: a reference back into the current path is a
+  // cycle. Chains of objects are held to the nesting limit too, since releasing or comparing a
+  // graph recurses once per level. `rank` gets each node's place in the order the search
+  // finishes them, which puts every node after the nodes it references.
+  bool acyclic(std::vector<std::pair<std::size_t, std::size_t>> edges, std::vector<std::size_t>& rank) {
+    const std::size_t n = arrays_.size() + classObjects_.size();
+    // Every array or class record takes more than one byte, so this never fails; it states the
+    // bound for GCC's allocation-size check.
+    if (n > in_.size()) return fail(0, "more objects than bytes in the stream");
     std::sort(edges.begin(), edges.end());
     std::vector<std::size_t> first(n + 1, 0);
     for (const auto& e : edges) ++first[e.first + 1];
     for (std::size_t i = 0; i < n; ++i) first[i + 1] += first[i];
 
+    rank.assign(n, 0);
+    std::size_t finished = 0;
     constexpr std::uint32_t kUnseen = 0, kOnPath = std::numeric_limits<std::uint32_t>::max();
-    std::vector<std::uint32_t> height(n, kUnseen);          // levels of arrays from here down, once done
+    std::vector<std::uint32_t> height(n, kUnseen);          // levels of objects from here down, once done
     std::vector<std::pair<std::size_t, std::size_t>> path;  // node, next edge
     for (std::size_t start = 0; start < n; ++start) {
       if (height[start] != kUnseen) continue;
@@ -439,17 +526,16 @@ class StreamReader {
           std::uint32_t below = 0;
           for (std::size_t e = first[node]; e < first[node + 1]; ++e) below = std::max(below, height[edges[e].second]);
           height[node] = below + 1;
+          rank[node] = finished++;
           if (height[node] > static_cast<std::uint32_t>(limits_.maxNesting)) {
-            return fail(arrays_[node]->offset, "arrays nest deeper than " + std::to_string(limits_.maxNesting) +
-                                                   " levels below array " + std::to_string(arrayIds_[node]));
+            return fail(nodeOffset(node), "arrays nest deeper than " + std::to_string(limits_.maxNesting) +
+                                              " levels below " + nodeName(node));
           }
           path.pop_back();
           continue;
         }
         const std::size_t to = edges[next++].second;
-        if (height[to] == kOnPath) {
-          return fail(arrays_[to]->offset, "array " + std::to_string(arrayIds_[to]) + " is part of a reference cycle");
-        }
+        if (height[to] == kOnPath) return fail(nodeOffset(to), nodeName(to) + " is part of a reference cycle");
         if (height[to] == kUnseen) {
           height[to] = kOnPath;
           path.emplace_back(to, first[to]);
@@ -473,7 +559,15 @@ class StreamReader {
   std::unordered_map<std::int32_t, Object> objects_;
   std::vector<std::shared_ptr<ArrayValue>> arrays_;
   std::vector<std::int32_t> arrayIds_;
-  std::size_t currentArray_ = 0;
+  // Class records standing on their own, in stream order (a deque: the references into their
+  // member lists stay valid as more are read).
+  struct ClassObject {
+    Value value;
+    std::size_t offset;
+    std::int32_t id;
+  };
+  std::deque<ClassObject> classObjects_;
+  Node current_{false, 0};  // the array or class record being read
   std::vector<Fixup> fixups_;
 };
 

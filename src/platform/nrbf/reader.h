@@ -23,13 +23,15 @@ struct ReadLimits {
 };
 
 /// Reads a stream whose root object is an array. Accepted records: the header (version 1.0),
-/// BinaryLibrary (anywhere a record may start), BinaryArray (single-dimension, of primitives,
-/// strings or classes) between objects, and as values ClassWithMembersAndTypes, ClassWithId,
-/// BinaryObjectString, MemberReference and ObjectNull; then MessageEnd and nothing after it.
+/// BinaryLibrary (anywhere a record may start), between objects BinaryArray (single-dimension,
+/// of primitives, strings or classes) and ClassWithMembersAndTypes or ClassWithId under a
+/// positive object id (as .NET writes the elements of an array of a reference type), and as
+/// values ClassWithMembersAndTypes, ClassWithId, BinaryObjectString, MemberReference and
+/// ObjectNull; then MessageEnd and nothing after it.
 ///
-/// References are resolved by object id, forward or backward, and must point at a text or an
-/// array that fits the slot's declared type; an inline class record must be of the declared
-/// class. Anything else fails: another record type, a stream that ends early, a length or count
+/// References are resolved by object id, forward or backward, and must point at a text, an
+/// array or a class record between objects that fits the slot's declared type (a reference to a
+/// class record is read as a copy of it); an inline class record must be of the declared class. Anything else fails: another record type, a stream that ends early, a length or count
 /// larger than the bytes that remain, an unknown id, an id defined twice, a reference cycle, or
 /// a graph over the memory or nesting limits.
 Result<ArrayRef> read(std::span<const std::uint8_t> bytes, const ReadLimits& limits = {});

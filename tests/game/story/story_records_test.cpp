@@ -294,6 +294,81 @@ TEST(StoryFile, ReadsClassesWrittenByOtherLibrariesAndInOtherMemberOrders) {
   EXPECT_EQ(lines(back, 0, 0).at(0), line(playerE::villain, makeText("swapped")));
 }
 
+// The layout .NET's formatter writes when the story types are classes rather than structs: the
+// elements of each class-typed array are references, and the records they name follow the
+// array between objects, each under a positive object id, breadth first.
+TEST(StoryFile, ReadsTheLayoutOfStoryTypesWrittenAsClasses) {
+  StreamBuilder b;
+  b.header().library(2, kStoryLibrary);
+  b.classArray(1, 2, "allDialouges+levelData", 2).ref(3).ref(4);  // two missions
+  b.classStart(3, "allDialouges+levelData", {"story_chunks"}).u8(4).str("allDialouges+storychunks[]").i32(2).i32(2);
+  b.ref(5);
+  b.classWithId(4, 3).null();  // the second mission has no conversations
+  b.classArray(5, 1, "allDialouges+storychunks", 2).ref(6);
+  b.classStart(6, "allDialouges+storychunks", {"dialouges"}).u8(4).str("allDialouges+ddata[]").i32(2).i32(2);
+  b.ref(7);
+  b.classArray(7, 3, "allDialouges+ddata", 2).ref(8).ref(9).ref(8);  // the first line said twice
+  b.classStart(8, "allDialouges+ddata", {"player", "dialouge"}).raw({4, 1}).str("allDialouges+playerE").i32(2).i32(2);
+  b.classStart(-10, "allDialouges+playerE", {"value__"}).raw({0, 8}).i32(2).i32(3);
+  b.text(11, "Hand it over.");
+  b.classWithId(9, 8).classWithId(-12, -10).i32(1).ref(11);
+  b.end();
+
+  const auto back = readBack(b.bytes);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_FALSE(back[1].story_chunks.has_value());
+  ASSERT_EQ(back[0].story_chunks->size(), 1u);
+  const auto& said = lines(back, 0, 0);
+  ASSERT_EQ(said.size(), 3u);
+  EXPECT_EQ(said[0], line(playerE::bully1, makeText("Hand it over.")));
+  EXPECT_EQ(said[1], line(playerE::player, makeText("Hand it over.")));
+  EXPECT_EQ(said[2], said[0]);
+  EXPECT_EQ(said[0].dialouge, said[1].dialouge) << "one text object, referenced twice";
+}
+
+TEST(StoryFile, RejectsClassRecordsBetweenObjectsThatDoNotFit) {
+  struct Case {
+    const char* what;
+    std::function<void(StreamBuilder&)> build;
+    const char* reason;
+  } cases[] = {
+      {"a class record of another class",
+       [](StreamBuilder& b) {
+         b.classArray(1, 1, "allDialouges+levelData", 2).ref(3);
+         b.classStart(3, "allDialouges+storychunks", {"dialouges"}).u8(4).str("allDialouges+ddata[]").i32(2).i32(2);
+         b.null();
+       },
+       "cannot stand where class allDialouges+levelData is declared"},
+      {"a class record under a negative id",
+       [](StreamBuilder& b) {
+         b.classArray(1, 1, "allDialouges+levelData", 2).ref(3);
+         b.classStart(-3, "allDialouges+levelData", {"story_chunks"}).u8(4).str("allDialouges+storychunks[]");
+         b.i32(2).i32(2).null();
+       },
+       "a class record between objects has object id -3"},
+      {"a class record that holds the array holding it",
+       [](StreamBuilder& b) {
+         b.classArray(1, 1, "allDialouges+levelData", 2).ref(3);
+         b.classStart(3, "allDialouges+levelData", {"story_chunks"}).u8(4).str("allDialouges+storychunks[]");
+         b.i32(2).i32(2).ref(4);
+         b.classArray(4, 1, "allDialouges+storychunks", 2).ref(5);
+         b.classStart(5, "allDialouges+storychunks", {"dialouges"}).u8(4).str("allDialouges+levelData[]");
+         b.i32(2).i32(2).ref(1);
+       },
+       "is part of a reference cycle"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StreamBuilder b;
+    b.header().library(2, kStoryLibrary);
+    c.build(b);
+    b.end();
+    auto story = readStory(b.bytes);
+    ASSERT_FALSE(story.ok());
+    EXPECT_NE(story.error().reason.find(c.reason), std::string::npos) << story.error().reason;
+  }
+}
+
 TEST(StoryFile, CopiesAConversationArraySharedByTwoMissions) {
   StreamBuilder b;
   b.header().library(2, kStoryLibrary).classArray(1, 2, "allDialouges+levelData", 2);
