@@ -20,6 +20,7 @@
 #include "app/lib/play_session.h"
 #include "app/lib/scenario_runner.h"
 #include "app/lib/web_view.h"
+#include "platform/engine/atomic_file.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/scene/game.h"
@@ -30,18 +31,6 @@ namespace campus::app {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool ReadText(const fs::path& p, std::string& out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return !in.bad();
-}
-
-}  // namespace
 
 fs::path DefaultDataDir() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "campus";
@@ -121,7 +110,7 @@ int RunDocTypes(const std::string& writeFile, const std::string& checkFile, std:
     return 0;
   }
   std::string doc, updated;
-  if (!ReadText(file, doc)) {
+  if (!ReadWholeFile(file, doc)) {
     err << "campus doc-types: cannot read " << file << "\n";
     return 2;
   }
@@ -280,7 +269,7 @@ int Main(int argc, char** argv) {
   }
   if (*run) {
     std::string text;
-    if (!ReadText(script, text)) {
+    if (!ReadWholeFile(script, text)) {
       std::cout << script << ": error: cannot read the script\n0 passed, 0 failed\n";
       return ScenarioRunner::kExitError;
     }

@@ -5,8 +5,24 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace campus {
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& out) {
+  // A folder opens as a stream that reads as empty: it is no file to read.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return false;
+  out = ss.str();
+  return true;
+}
+
 namespace {
 
 std::string SystemError(const std::string& what, const std::filesystem::path& path) {

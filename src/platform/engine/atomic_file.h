@@ -1,6 +1,6 @@
 #pragma once
-// Replacing a file so that a crash or a power cut at any moment leaves either the old file or the
-// whole new one, never a torn mix.
+// Reading a whole file, and replacing a file so that a crash or a power cut at any moment leaves
+// either the old file or the whole new one, never a torn mix.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,10 @@
 #include <string>
 
 namespace campus {
+
+/// Reads the whole file, bytes as they are. False, leaving `out` as it was, when it cannot be
+/// opened or read, or is a folder.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& out);
 
 /// Why an atomic write failed.
 struct FileWriteError {

@@ -1,8 +1,6 @@
 #include "platform/scene/game.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "platform/engine/atomic_file.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/scene_loader.h"
 
@@ -11,16 +9,6 @@ namespace campus {
 namespace {
 
 constexpr const char* kManifestFile = "game.json";
-
-bool ReadFile(const std::filesystem::path& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return false;
-  out = ss.str();
-  return true;
-}
 
 }  // namespace
 
@@ -33,7 +21,7 @@ std::shared_ptr<Game> Game::Open(const std::filesystem::path& folder, std::strin
   }
   const fs::path manifestPath = folder / kManifestFile;
   std::string text;
-  if (!fs::is_regular_file(manifestPath, ec) || !ReadFile(manifestPath, text)) {
+  if (!fs::is_regular_file(manifestPath, ec) || !ReadWholeFile(manifestPath, text)) {
     error = "no readable " + std::string(kManifestFile) + " in " + folder.string();
     return nullptr;
   }
@@ -76,7 +64,7 @@ const json* Game::SceneDocument(int index, std::string& error) {
     cached.read = true;
     const std::string& label = manifest_.scenes[static_cast<std::size_t>(index)];
     std::string text;
-    if (!ReadFile(folder_ / label, text)) cached.error = label + ": cannot be read";
+    if (!ReadWholeFile(folder_ / label, text)) cached.error = label + ": cannot be read";
     else ParseJsonText(text, label, cached.doc, cached.error);
   }
   if (!cached.error.empty()) {

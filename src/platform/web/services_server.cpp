@@ -2,12 +2,12 @@
 
 #include <httplib.h>
 
-#include <fstream>
-#include <sstream>
 #include <chrono>
 #include <thread>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/engine/atomic_file.h"
 
 namespace campus {
 
@@ -15,19 +15,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool ReadFile(const fs::path& p, std::string& out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return !in.bad();
-}
-
 /// The text a JSON table {"PACKAGE": "answer"} gives a package; nothing when absent.
 std::optional<std::string> TableAnswer(const fs::path& file, const std::string& package) {
   std::string text;
-  if (!ReadFile(file, text)) return std::nullopt;
+  if (!ReadWholeFile(file, text)) return std::nullopt;
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (!doc.is_object()) return std::nullopt;
   auto it = doc.find(package);
@@ -108,7 +99,7 @@ bool ServicesServer::Start(int port, std::string& error) {
     }
     auto file = Inside(impl->root, req.path);
     std::string body;
-    if (!file || !ReadFile(*file, body)) {
+    if (!file || !ReadWholeFile(*file, body)) {
       res.status = 404;
       res.set_content("not found", "text/plain");
       return;

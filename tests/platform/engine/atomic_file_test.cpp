@@ -54,6 +54,19 @@ TEST_F(AtomicFileTest, WritesANewFileAndReplacesAnOldOneWhole) {
   EXPECT_EQ(fs::file_size(Target()), 0u);
 }
 
+TEST_F(AtomicFileTest, AWholeFileIsReadAsItsBytesOrNotAtAll) {
+  const std::string bytes("a\0b\r\n\xff", 6);
+  ASSERT_FALSE(WriteFileAtomically(Target(), Bytes(bytes)));
+  std::string out = "old";
+  ASSERT_TRUE(ReadWholeFile(Target(), out));
+  EXPECT_EQ(out, bytes);
+  // Nothing there, or a folder: false, and what the caller had is kept.
+  out = "kept";
+  EXPECT_FALSE(ReadWholeFile(folder_ / "missing.json", out));
+  EXPECT_FALSE(ReadWholeFile(folder_, out));
+  EXPECT_EQ(out, "kept");
+}
+
 TEST_F(AtomicFileTest, AFailedStepReportsWhatFailedAndKeepsTheOldFile) {
   struct Case {
     const char* what;
