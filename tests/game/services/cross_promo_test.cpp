@@ -2,13 +2,12 @@
 
 #include <fstream>
 
-#include <png.h>
-
 #include "game/services/cross_promo_server.h"
 #include "game/services/cross_promo_views.h"
 #include "game/services/services_fixture.h"
 #include "game/services/vexo_analytics.h"
 #include "platform/web/picture.h"
+#include "support/pictures.h"
 
 using servicestest::kPackage;
 using servicestest::kStore;
@@ -19,18 +18,7 @@ namespace {
 
 /// A w × h PNG (2 × 2 by default).
 std::string Png(int w = 2, int h = 2) {
-  std::vector<unsigned char> rgba(static_cast<std::size_t>(w) * h * 4, 200);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(w);
-  image.height = static_cast<png_uint_32>(h);
-  image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
-  std::string out(size, '\0');
-  png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr);
-  out.resize(size);
-  return out;
+  return testpictures::EncodePng(w, h, std::vector<unsigned char>(static_cast<std::size_t>(w) * h * 4, 200));
 }
 
 class CrossPromoTest : public servicestest::ServicesTest {

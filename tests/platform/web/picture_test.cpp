@@ -11,6 +11,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/web/picture.h"
+#include "support/pictures.h"
 
 using campus::DecodePicture;
 
@@ -27,18 +28,7 @@ std::string MakePng(int w, int h) {
       p[2] = 7;
       p[3] = 255;
     }
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(w);
-  image.height = static_cast<png_uint_32>(h);
-  image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
-  std::string out(size, '\0');
-  png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr);
-  out.resize(size);
-  return out;
+  return testpictures::EncodePng(w, h, rgba);
 }
 
 /// A w × h grey JPEG.
