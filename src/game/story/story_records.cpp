@@ -65,8 +65,15 @@ Value encodeLines(const std::optional<std::vector<ddata>>& lines) {
   array->element = classType(kDdata);
   array->items.reserve(lines->size());
   for (const ddata& line : *lines) {
-    ClassValue speaker{c.playerE, {Primitive::of(static_cast<std::int32_t>(line.player))}};
-    array->items.emplace_back(ClassValue{c.ddata, {std::move(speaker), Value(line.dialouge)}});
+    // Member lists built in place: a braced list would copy every value once more.
+    ClassValue speaker{c.playerE, {}};
+    speaker.members.reserve(1);
+    speaker.members.emplace_back(Primitive::of(static_cast<std::int32_t>(line.player)));
+    ClassValue record{c.ddata, {}};
+    record.members.reserve(2);
+    record.members.emplace_back(std::move(speaker));
+    record.members.emplace_back(line.dialouge);
+    array->items.emplace_back(std::move(record));
   }
   return ArrayRef(std::move(array));
 }
@@ -264,10 +271,16 @@ nrbf::Result<std::vector<std::uint8_t>> writeStory(const StoryArray& all) {
   ArrayValue root;
   root.element = classType(kLevelData);
   root.items.reserve(all->size());
+  // The file's size, nearly: a line takes its text and about 30 bytes of records around it.
+  std::size_t expected = 4096;
   for (const levelData& level : *all) {
     root.items.emplace_back(ClassValue{storyClasses().levelData, {encodeChunks(level.story_chunks)}});
+    if (level.story_chunks)
+      for (const storychunks& chunk : *level.story_chunks)
+        if (chunk.dialouges)
+          for (const ddata& line : *chunk.dialouges) expected += 32 + (line.dialouge ? line.dialouge->size() : 0);
   }
-  return nrbf::write(root);
+  return nrbf::write(root, expected);
 }
 
 nrbf::Result<std::vector<levelData>> readStory(std::span<const std::uint8_t> bytes) {

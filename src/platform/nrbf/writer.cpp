@@ -17,6 +17,8 @@ constexpr std::size_t kMaxLength = std::numeric_limits<std::int32_t>::max();
 
 class StreamWriter {
  public:
+  explicit StreamWriter(std::size_t expectedSize) { out_.reserve(expectedSize); }
+
   Result<std::vector<std::uint8_t>> run(const ArrayValue& root) {
     putRecord(RecordType::SerializedStreamHeader);
     putI32(1);
@@ -209,17 +211,24 @@ class StreamWriter {
       if (!ensureLibrary(m.type)) return false;
     }
 
-    auto key = std::make_pair(def.library, def.name);
-    auto known = classes_.find(key);
-    if (known != classes_.end()) {
-      if (known->second.def != value.def && *known->second.def != def) {
-        return fail("two different classes are named " + def.name);
+    // Classes are found by their definition object; only a definition not seen before is looked
+    // up by name, to tell a second description of a known class from a clash of names.
+    auto seen = classesByDef_.find(value.def.get());
+    if (seen == classesByDef_.end()) {
+      auto known = classes_.find(std::make_pair(def.library, def.name));
+      if (known != classes_.end()) {
+        if (*known->second.def != def) return fail("two different classes are named " + def.name);
+        seen = classesByDef_.emplace(value.def.get(), known->second.metadataId).first;
+        defsSeen_.push_back(value.def);  // keeps the address from being reused by another
       }
+    }
+    if (seen != classesByDef_.end()) {
       putRecord(RecordType::ClassWithId);
       putI32(id);
-      putI32(known->second.metadataId);
+      putI32(seen->second);
     } else {
-      classes_.emplace(key, KnownClass{value.def, id});
+      classes_.emplace(std::make_pair(def.library, def.name), KnownClass{value.def, id});
+      classesByDef_.emplace(value.def.get(), id);
       putRecord(RecordType::ClassWithMembersAndTypes);
       putI32(id);
       if (!putString(def.name)) return false;
@@ -251,6 +260,8 @@ class StreamWriter {
   std::int32_t counter_ = 1;
   std::unordered_map<std::string, std::int32_t> libraries_;
   std::map<std::pair<std::string, std::string>, KnownClass> classes_;
+  std::unordered_map<const ClassDef*, std::int32_t> classesByDef_;  // metadata id by definition
+  std::vector<ClassDefRef> defsSeen_;
   std::unordered_map<const void*, std::int32_t> ids_;  // arrays and texts by identity
   std::deque<const ArrayValue*> queue_;                // referenced, not yet written
   std::int32_t arrayId_ = 0;
@@ -261,6 +272,8 @@ class StreamWriter {
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> write(const ArrayValue& root) { return StreamWriter{}.run(root); }
+Result<std::vector<std::uint8_t>> write(const ArrayValue& root, std::size_t expectedSize) {
+  return StreamWriter{expectedSize}.run(root);
+}
 
 }  // namespace campus::nrbf

@@ -19,6 +19,8 @@ namespace campus::nrbf {
 ///
 /// Fails (without throwing) when a value does not fit its declared type, two different classes
 /// share a name, or a length exceeds what the format can hold. The graph must be acyclic.
-Result<std::vector<std::uint8_t>> write(const ArrayValue& root);
+/// `expectedSize` is the room the output is given at first (a good guess spares the copies of a
+/// growing buffer).
+Result<std::vector<std::uint8_t>> write(const ArrayValue& root, std::size_t expectedSize = 4096);
 
 }  // namespace campus::nrbf
