@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/lib/game_locator.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/ui.h"
+#include "bundled_campus.h"
 #include "platform/physics/colliders.h"
-#include "platform/scene/game.h"
 #include "platform/world/nav_surface.h"
 #include "platform/world/navigation.h"
 
@@ -19,26 +16,12 @@ using namespace campus;
 
 namespace {
 
-constexpr float kFrame = 1.f / 60;
-
-/// The bundled campus with its open world shown (so its NavMeshSurface is enabled).
-struct Campus {
-  Engine engine;
-  std::shared_ptr<Game> game;
+/// The bundled campus in play (see bundled_campus.h), with its navigation surface.
+struct Campus : bench::BundledCampus {
   NavMeshSurface* surface = nullptr;
 
   bool Open(std::string& error) {
-    auto folder = app::FindBundledGame();
-    if (!folder) return error = "content/campus not found", false;
-    game = Game::Open(*folder, error);
-    if (!game) return false;
-    game->Install(engine);
-    if (!engine.LoadSceneNow(0, &error)) return false;
-    for (int i = 0; i < 60 * 5 && engine.activeSceneIndex() != 1; ++i) engine.Tick(kFrame);
-    SceneNode* play = engine.FindNode("/Menu/Main/Play");
-    if (!play || !play->GetComponent<ButtonWidget>()) return error = "no Play button at /Menu/Main/Play", false;
-    play->GetComponent<ButtonWidget>()->Press();
-    for (int i = 0; i < 30; ++i) engine.Tick(kFrame);
+    if (!BundledCampus::Open(error)) return false;
     SceneNode* ground = engine.FindNode("/Environment/Ground");
     surface = ground ? ground->GetComponent<NavMeshSurface>() : nullptr;
     if (!surface) return error = "no NavMeshSurface at /Environment/Ground", false;

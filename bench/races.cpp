@@ -1,42 +1,27 @@
-// A race frame beside the open-world frame: the bundled campus world with the car race of
-// mission 12 on (four cars driving the lap, the ranking updated every frame) and the foot race's
-// rival running her loop, against the same world with no race on.
+// A race frame beside the open-world frame: the bundled campus world in play at the normal time
+// scale with the car race of mission 12 on (four cars driving the lap, the ranking updated every
+// frame) and the foot race's rival running her loop, against the same world with no race on.
 #include <benchmark/benchmark.h>
 
-#include "app/lib/game_locator.h"
+#include "bundled_campus.h"
 #include "game/races/carRaceMissionFlowScript.h"
 #include "game/races/humanRaceController.h"
 #include "game/races/raceRank.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/ui.h"
 #include "platform/packages/vehicle.h"
-#include "platform/scene/game.h"
 
 using namespace campus;
 
 namespace {
 
-constexpr float kFrame = 1.f / 60;
+constexpr float kFrame = bench::BundledCampus::kFrame;
 
-/// Loads content/campus, presses Play and lets the world settle; with `race` the car race set is
-/// switched on, every car (the player's too) drives the track without end, and Jordan runs.
-struct CampusRace {
-  Engine engine;
-  std::shared_ptr<Game> game;
+/// The bundled campus in play (see bundled_campus.h); with `race` the car race set is switched
+/// on, every car (the player's too) drives the track without end, and Jordan runs.
+struct CampusRace : bench::BundledCampus {
   int cars = 0;
 
   bool Open(bool race, std::string& error) {
-    auto folder = app::FindBundledGame();
-    if (!folder) return error = "content/campus not found", false;
-    game = Game::Open(*folder, error);
-    if (!game) return false;
-    game->Install(engine);
-    if (!engine.LoadSceneNow(0, &error)) return false;
-    for (int i = 0; i < 60 * 5 && engine.activeSceneIndex() != 1; ++i) engine.Tick(kFrame);
-    SceneNode* play = engine.FindNode("/Menu/Main/Play");
-    if (!play || !play->GetComponent<ButtonWidget>()) return error = "no Play button at /Menu/Main/Play", false;
-    play->GetComponent<ButtonWidget>()->Press();
-    for (int i = 0; i < 60 * 3; ++i) engine.Tick(kFrame);
+    if (!BundledCampus::Open(error)) return false;
     if (race) {
       carRaceMissionFlowScript* flow = carRaceMissionFlowScript::instance->Get();
       humanRaceController* foot = humanRaceController::instance->Get();
@@ -70,6 +55,7 @@ void RunFrames(benchmark::State& state, bool race) {
     return;
   }
   for (auto _ : state) world.engine.Tick(kFrame);
+  if (world.engine.timeScale() != 1.f) return state.SkipWithError("time stopped during the run");
   state.counters["cars"] = world.cars;
   state.counters["simulated_fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
