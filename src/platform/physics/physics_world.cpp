@@ -126,6 +126,25 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeDims& d) {
   return nullptr;
 }
 
+// Bullet's tree broadphase keeps objects that have not moved for two steps in a tree of their own
+// and, whenever one joins that tree, spends the next hundred steps re-balancing it a percent of
+// its size at a time: after a scene load of thousands of volumes, or once per character pausing
+// in a world of 100,000. Here that tree is instead rebuilt at once when a batch of objects has
+// joined it (a load), and otherwise tuned one step of re-balancing per step.
+struct FixedTree {
+  static void Tune(btDbvtBroadphase& b) { b.m_fupdates = 0; }
+  /// After the broadphase's own update, given the size its tree of resting objects had before.
+  static void Settle(btDbvtBroadphase& b, int restingBefore) {
+    btDbvt& resting = b.m_sets[btDbvtBroadphase::FIXED_SET];
+    const int joined = resting.m_leaves - restingBefore;
+    if (joined > 256 && joined * 8 > resting.m_leaves) {
+      resting.optimizeTopDown();
+      b.m_fixedleft = 0;
+    }
+  }
+  static int Resting(const btDbvtBroadphase& b) { return b.m_sets[btDbvtBroadphase::FIXED_SET].m_leaves; }
+};
+
 bool InMask(int layer, int mask) { return layer >= 0 && layer < 32 && ((static_cast<unsigned>(mask) >> layer) & 1u); }
 
 // Damping that Bullet applies as v *= (1 - d)^dt, chosen so one step scales v by 1 / (1 + drag·dt).
@@ -220,6 +239,8 @@ struct PhysicsWorld::Impl final
     // Leaves of moving colliders are stretched ahead of their motion by their own size, so a
     // walking character re-enters the tree every few steps instead of every step.
     queryBroadphase.setVelocityPrediction(2.f);
+    FixedTree::Tune(queryBroadphase);
+    FixedTree::Tune(simBroadphase);
     // Placements are pushed by this class only when they change; static objects stay put.
     query.setForceUpdateAllAabbs(false);
     sim.setForceUpdateAllAabbs(false);
@@ -630,7 +651,9 @@ struct PhysicsWorld::Impl final
   std::vector<physics_detail::TriggerPairs<Collider>::Touch> DetectTouches() {
     // The broadphase keeps the pairs whose bounds overlap and that the pair filter lets through;
     // each is then tested on the shapes themselves.
+    const int resting = FixedTree::Resting(queryBroadphase);
     query.computeOverlappingPairs();
+    FixedTree::Settle(queryBroadphase, resting);
     const btBroadphasePairArray& candidates = queryBroadphase.getOverlappingPairCache()->getOverlappingPairArray();
     std::vector<physics_detail::TriggerPairs<Collider>::Touch> touches;
     for (int i = 0; i < candidates.size(); ++i) {
@@ -706,7 +729,9 @@ void PhysicsWorld::FixedStep(float dt) {
   w.SyncColliders(false);
   bool anyDynamic = std::any_of(w.bodies.begin(), w.bodies.end(), [](auto& b) { return b->body != nullptr; });
   if (anyDynamic) {
+    const int resting = FixedTree::Resting(w.simBroadphase);
     w.sim.stepSimulation(dt, 0);
+    FixedTree::Settle(w.simBroadphase, resting);
     w.WriteBackBodies();
     w.FollowBodies();
   }
