@@ -126,23 +126,70 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeDims& d) {
   return nullptr;
 }
 
-// Bullet's tree broadphase keeps objects that have not moved for two steps in a tree of their own
-// and, whenever one joins that tree, spends the next hundred steps re-balancing it a percent of
-// its size at a time: after a scene load of thousands of volumes, or once per character pausing
-// in a world of 100,000. Here that tree is instead rebuilt at once when a batch of objects has
-// joined it (a load), and otherwise tuned one step of re-balancing per step.
-struct FixedTree {
-  static void Tune(btDbvtBroadphase& b) { b.m_fupdates = 0; }
-  /// After the broadphase's own update, given the size its tree of resting objects had before.
-  static void Settle(btDbvtBroadphase& b, int restingBefore) {
-    btDbvt& resting = b.m_sets[btDbvtBroadphase::FIXED_SET];
-    const int joined = resting.m_leaves - restingBefore;
+// The tree broadphase of a collision world. Bullet keeps objects that have not moved for two steps
+// in a tree of their own and, whenever one joins that tree, spends the next hundred steps
+// re-balancing it a percent of its size at a time: after a scene load of thousands of volumes, or
+// once per character pausing in a world of 100,000. Here that tree is rebuilt at once when a batch
+// has joined it, and otherwise re-balanced one step's worth per step.
+// It also takes a batch of resting objects (a scene's static volumes) straight into the resting
+// tree: one insertion each and no pair search, the tree rebuilt once at the end and the batch
+// paired with the moving objects in one walk of both trees, instead of an insertion among the
+// moving ones with two searches each and a move to the resting tree two steps later.
+struct Broadphase final : btDbvtBroadphase {
+  Broadphase() { m_fupdates = 0; }
+
+  int Resting() const { return m_sets[FIXED_SET].m_leaves; }
+  /// After the broadphase's own update, given the size its resting tree had before.
+  void Settle(int restingBefore) { RebuildIfGrown(Resting() - restingBefore); }
+  void RebuildIfGrown(int joined) {
+    btDbvt& resting = m_sets[FIXED_SET];
     if (joined > 256 && joined * 8 > resting.m_leaves) {
-      resting.optimizeTopDown();
-      b.m_fixedleft = 0;
+      // Split top down to the last few leaves: Bullet's pairing of leaves bottom up costs the
+      // cube of their number, which at its default of 128 makes the build take half a second.
+      resting.optimizeTopDown(8);
+      m_fixedleft = 0;
     }
   }
-  static int Resting(const btDbvtBroadphase& b) { return b.m_sets[btDbvtBroadphase::FIXED_SET].m_leaves; }
+
+  void BeginBatch() {
+    batching = true;
+    batched = 0;
+  }
+  void EndBatch() {
+    batching = false;
+    if (batched == 0) return;
+    btDbvt& resting = m_sets[FIXED_SET];
+    RebuildIfGrown(batched);
+    // Every moving object meets the batch here; the pair cache keeps a pair it has once.
+    struct AddPairs final : btDbvt::ICollide {
+      btOverlappingPairCache* cache;
+      void Process(const btDbvtNode* a, const btDbvtNode* b) override {
+        cache->addOverlappingPair(static_cast<btDbvtProxy*>(a->data), static_cast<btDbvtProxy*>(b->data));
+      }
+    } add;
+    add.cache = m_paircache;
+    m_sets[DYNAMIC_SET].collideTTpersistentStack(m_sets[DYNAMIC_SET].m_root, resting.m_root, add);
+  }
+
+  btBroadphaseProxy* createProxy(const btVector3& lo, const btVector3& hi, int shapeType, void* user, int group,
+                                 int mask, btDispatcher* dispatcher) override {
+    if (!batching) return btDbvtBroadphase::createProxy(lo, hi, shapeType, user, group, mask, dispatcher);
+    // As the base class makes a proxy, but in the resting tree and on its stage list.
+    auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16)) btDbvtProxy(lo, hi, user, group, mask);
+    proxy->stage = STAGECOUNT;
+    proxy->m_uniqueId = ++m_gid;
+    proxy->leaf = m_sets[FIXED_SET].insert(btDbvtVolume::FromMM(lo, hi), proxy);
+    btDbvtProxy*& list = m_stageRoots[STAGECOUNT];
+    proxy->links[0] = nullptr;
+    proxy->links[1] = list;
+    if (list) list->links[0] = proxy;
+    list = proxy;
+    ++batched;
+    return proxy;
+  }
+
+  bool batching = false;
+  int batched = 0;
 };
 
 bool InMask(int layer, int mask) { return layer >= 0 && layer < 32 && ((static_cast<unsigned>(mask) >> layer) & 1u); }
@@ -239,8 +286,6 @@ struct PhysicsWorld::Impl final
     // Leaves of moving colliders are stretched ahead of their motion by their own size, so a
     // walking character re-enters the tree every few steps instead of every step.
     queryBroadphase.setVelocityPrediction(2.f);
-    FixedTree::Tune(queryBroadphase);
-    FixedTree::Tune(simBroadphase);
     // Placements are pushed by this class only when they change; static objects stay put.
     query.setForceUpdateAllAabbs(false);
     sim.setForceUpdateAllAabbs(false);
@@ -546,15 +591,26 @@ struct PhysicsWorld::Impl final
   // were when they joined, which is what a query between a join and the next step sees.
   void BuildPending(bool asTheyAreNow) {
     if (pendingEntries.empty()) return;
-    for (const auto& [e, key] : pendingEntries) {
-      if (e->key != key || !e->pending) continue;  // left (its record may serve another by now)
-      Collider* c = e->collider.Get();
-      if (!c || !c->node()) continue;  // gone: the next sync drops it
-      if (asTheyAreNow) {
-        e->isTrigger = c->isTrigger;
-        MeasureKept(*e, *c, e->pos, e->rot, e->dims);
+    // Those without a body go first, as one batch into the broadphases' resting trees; those of
+    // bodies then join one at a time, meeting everything.
+    queryBroadphase.BeginBatch();
+    simBroadphase.BeginBatch();
+    for (bool batch : {true, false}) {
+      if (!batch) {
+        queryBroadphase.EndBatch();
+        simBroadphase.EndBatch();
       }
-      Build(*e);
+      for (const auto& [e, key] : pendingEntries) {
+        if (e->key != key || !e->pending) continue;  // left (its record may serve another by now)
+        if ((e->body == nullptr) != batch) continue;
+        Collider* c = e->collider.Get();
+        if (!c || !c->node()) continue;  // gone: the next sync drops it
+        if (asTheyAreNow) {
+          e->isTrigger = c->isTrigger;
+          MeasureKept(*e, *c, e->pos, e->rot, e->dims);
+        }
+        Build(*e);
+      }
     }
     pendingEntries.clear();
   }
@@ -651,9 +707,9 @@ struct PhysicsWorld::Impl final
   std::vector<physics_detail::TriggerPairs<Collider>::Touch> DetectTouches() {
     // The broadphase keeps the pairs whose bounds overlap and that the pair filter lets through;
     // each is then tested on the shapes themselves.
-    const int resting = FixedTree::Resting(queryBroadphase);
+    const int resting = queryBroadphase.Resting();
     query.computeOverlappingPairs();
-    FixedTree::Settle(queryBroadphase, resting);
+    queryBroadphase.Settle(resting);
     const btBroadphasePairArray& candidates = queryBroadphase.getOverlappingPairCache()->getOverlappingPairArray();
     std::vector<physics_detail::TriggerPairs<Collider>::Touch> touches;
     for (int i = 0; i < candidates.size(); ++i) {
@@ -670,13 +726,13 @@ struct PhysicsWorld::Impl final
   // bodies collide with, and the bodies.
   btDefaultCollisionConfiguration queryConfig;
   btCollisionDispatcher queryDispatcher{&queryConfig};
-  btDbvtBroadphase queryBroadphase;
+  Broadphase queryBroadphase;
   PairFilter filter;
   btCollisionWorld query{&queryDispatcher, &queryBroadphase, &queryConfig};
 
   btDefaultCollisionConfiguration simConfig;
   btCollisionDispatcher simDispatcher{&simConfig};
-  btDbvtBroadphase simBroadphase;
+  Broadphase simBroadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld sim{&simDispatcher, &simBroadphase, &solver, &simConfig};
 
@@ -729,9 +785,9 @@ void PhysicsWorld::FixedStep(float dt) {
   w.SyncColliders(false);
   bool anyDynamic = std::any_of(w.bodies.begin(), w.bodies.end(), [](auto& b) { return b->body != nullptr; });
   if (anyDynamic) {
-    const int resting = FixedTree::Resting(w.simBroadphase);
+    const int resting = w.simBroadphase.Resting();
     w.sim.stepSimulation(dt, 0);
-    FixedTree::Settle(w.simBroadphase, resting);
+    w.simBroadphase.Settle(resting);
     w.WriteBackBodies();
     w.FollowBodies();
   }
@@ -821,5 +877,6 @@ std::size_t PhysicsWorld::colliderCount() const { return impl_->colliderCount();
 std::size_t PhysicsWorld::bodyCount() const { return impl_->bodyCount(); }
 std::size_t PhysicsWorld::triggerPairCount() const { return impl_->triggerPairCount(); }
 bool PhysicsWorld::Touching(const Collider& a, const Collider& b) const { return impl_->Touching(a, b); }
+std::size_t PhysicsWorld::registrations() const { return static_cast<std::size_t>(impl_->queryBroadphase.m_gid); }
 
 }  // namespace campus

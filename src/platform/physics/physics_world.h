@@ -19,7 +19,9 @@ namespace campus {
 /// One fixed step, in this order:
 ///   1. bodies: kinematic switches, settings, placements moved by code (teleports), velocities
 ///      written by code and forces added since the last step;
-///   2. every collider not carried by a dynamic body is moved to its node's placement and shape;
+///   2. every collider not carried by a dynamic body whose node moved or whose fields changed is
+///      moved to its node's placement and shape; colliders without a body that joined since the
+///      last step go in, as one batch;
 ///   3. dynamic bodies are simulated (gravity, drag, contacts with solid colliders) and write
 ///      their placement and velocity back to their nodes;
 ///   4. the colliders they carry follow them;
@@ -58,6 +60,10 @@ class PhysicsWorld final : public EngineSystem {
   /// Trigger pairs whose enter has been delivered and whose exit has not.
   std::size_t triggerPairCount() const;
   bool Touching(const Collider& a, const Collider& b) const;
+  /// How many times colliders have been put in the broadphase of the trigger and query world: once
+  /// per collider, whenever its fields are set, and again only when its shape, trigger flag or
+  /// body changes.
+  std::size_t registrations() const;
 
  private:
   struct Impl;
