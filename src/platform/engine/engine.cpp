@@ -622,10 +622,11 @@ namespace {
 /// Delivers one trigger event to every created component of both nodes, each naming the other
 /// collider; `call` invokes the right event on a component.
 template <class C, class Call>
-void DeliverTriggerPair(C& a, C& b, Call call) {
+void DeliverTriggerPair(C& a, C& b, Call call, bool stay = false) {
   Ref<C> ra(&a), rb(&b);
   auto deliver = [&](SceneNode* n, const Ref<C>& other) {
     if (!n || !n->activeInHierarchy()) return;
+    if (stay && !n->HandlesTriggerStay()) return;  // nothing there would hear it
     n->ForEachComponent([&](Component& c) {
       C* o = other.Get();
       if (o && c.created()) call(c, *o);
@@ -643,7 +644,7 @@ void Engine::DispatchTrigger(TriggerPhase phase, Collider& a, Collider& b) {
       case TriggerPhase::Stayed: c.TriggerStayed(other); break;
       case TriggerPhase::Exited: c.TriggerExited(other); break;
     }
-  });
+  }, phase == TriggerPhase::Stayed);
 }
 
 void Engine::DispatchTrigger2D(TriggerPhase phase, Collider2D& a, Collider2D& b) {

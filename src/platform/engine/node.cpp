@@ -207,6 +207,17 @@ Component* SceneNode::AddComponent(std::unique_ptr<Component> c) {
   return raw;
 }
 
+bool SceneNode::HandlesTriggerStay() const {
+  if (stayCheckedAt_ != componentsVersion_) {
+    stayCheckedAt_ = componentsVersion_;
+    handlesStay_ = std::any_of(components_.begin(), components_.end(), [](const std::unique_ptr<Component>& c) {
+      const TypeInfo& t = c->GetType();
+      return t.handlesTriggerStay || !t.cppType || typeid(*c) != *t.cppType;
+    });
+  }
+  return handlesStay_;
+}
+
 Component* SceneNode::GetComponent(const TypeInfo& type) const {
   for (auto& c : components_)
     if (c->GetType().IsA(type)) return c.get();

@@ -77,6 +77,9 @@ class SceneNode final : public Object {
   /// costs nothing but the calls.
   template <class F>
   void ForEachComponent(F&& f);
+  /// Whether a component of the node handles the trigger "stay" event (a component of a class
+  /// without its own reflected type is taken to).
+  bool HandlesTriggerStay() const;
   template <class T, class... A>
   T* AddComponent(A&&... args);
   Component* AddComponent(const TypeInfo& type);
@@ -186,6 +189,8 @@ class SceneNode final : public Object {
   std::vector<std::unique_ptr<SceneNode>> children_;
   std::vector<std::unique_ptr<Component>> components_;
   std::uint64_t componentsVersion_ = 0;
+  mutable std::uint64_t stayCheckedAt_ = ~std::uint64_t{0};  // components version last checked
+  mutable bool handlesStay_ = false;
   // One counter for component serials and list versions, so a version never repeats.
   static inline std::uint64_t componentChanges_ = 0;
   glm::vec3 localPosition_{0.f};

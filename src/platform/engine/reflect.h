@@ -16,6 +16,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -33,6 +34,7 @@ namespace campus {
 
 using json = nlohmann::json;
 class Component;
+class Collider;
 class TypeInfo;
 
 /// An RGBA colour with components in [0, 1]. Written in files as "#RRGGBB[AA]" or [r, g, b, a].
@@ -136,6 +138,10 @@ class TypeInfo {
   std::function<std::unique_ptr<Component>()> factory;  // empty for abstract or non-component types
   std::vector<FieldInfo> fields;                         // own fields only
   std::vector<OpInfo> ops;                               // own operations only
+  /// The C++ class described, and whether it (or a base) handles the trigger "stay" event: stays
+  /// go only to nodes with a component that does.
+  const std::type_info* cppType = nullptr;
+  bool handlesTriggerStay = false;
 
   const FieldInfo* FindField(std::string_view n) const;
   const OpInfo* FindOp(std::string_view n) const;
@@ -835,6 +841,11 @@ TypeInfo* BuildType(const char* name) {
   // Type checks go through `base` (IsA, then static_cast), so it must name the real base class.
   static_assert(std::is_base_of_v<Super, T>, "CAMPUS_TYPE names a base the class does not derive from");
   if constexpr (!std::is_same_v<Super, Object>) b.Info().base = &Super::StaticType();
+  b.Info().cppType = &typeid(T);
+  if constexpr (std::is_base_of_v<Component, T>) {
+    // &T::TriggerStayed names the class that last overrode it; Component's own does nothing.
+    b.Info().handlesTriggerStay = !std::is_same_v<decltype(&T::TriggerStayed), void (Component::*)(Collider&)>;
+  }
   if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> &&
                 std::is_default_constructible_v<T>) {
     b.Info().factory = [] { return std::unique_ptr<Component>(new T()); };

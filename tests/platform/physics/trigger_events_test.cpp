@@ -227,6 +227,45 @@ TEST_F(TriggerEventsTest, FieldsSetAfterAddingTakeEffectAtTheNextStep) {
   EXPECT_EQ(Physics::OverlapSphere({-9, 0, 0}, 0.1f).size(), 1u);
 }
 
+// Stays reach only nodes with a component that handles them; a handler added later, or one of a
+// class that only inherits a reflected type, is found.
+class StayCounter : public Component {
+  CAMPUS_TYPE(StayCounter, Component)
+
+ public:
+  int enters = 0;
+  void TriggerEntered(Collider&) override { ++enters; }
+};
+class StayCounterWithStays : public StayCounter {  // no reflected type of its own
+ public:
+  int stays = 0;
+  void TriggerStayed(Collider&) override { ++stays; }
+};
+
+TEST_F(TriggerEventsTest, StaysReachTheHandlersANodeHasAtTheTime) {
+  SceneNode* zone = engine.CreateNode("Zone");
+  auto* box = zone->AddComponent<BoxCollider>();
+  box->size = glm::vec3(4.f);
+  box->isTrigger = true;
+  auto* plain = zone->AddComponent<StayCounter>();
+  Walker("Walker", {0, 0, 0});
+  Step(3);
+  EXPECT_EQ(plain->enters, 1);
+  EXPECT_FALSE(zone->HandlesTriggerStay());
+  auto* counting = zone->AddComponent<StayCounterWithStays>();
+  EXPECT_TRUE(zone->HandlesTriggerStay());
+  Step(2);
+  EXPECT_EQ(counting->stays, 2);
+  auto* recorder = zone->AddComponent<EventRecorder>();
+  engine.DestroyImmediate(counting);
+  EXPECT_TRUE(zone->HandlesTriggerStay());
+  Take();
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Zone:Stayed:Walker", "Walker:Stayed:Zone"));
+  engine.DestroyImmediate(recorder);
+  EXPECT_FALSE(zone->HandlesTriggerStay());
+}
+
 // --- leaving the world
 
 TEST_F(TriggerEventsTest, DisablingTheVolumeColliderExitsAtOnceOnBothSides) {
@@ -409,4 +448,7 @@ TEST_F(TriggerEventsTest, RelaunchForgetsEveryPair) {
 }
 
 }  // namespace
+
+CAMPUS_DEFINE_TYPE_AS(StayCounter, TriggerEventsTestStayCounter) {}
+
 }  // namespace campus::physics_test
