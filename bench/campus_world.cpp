@@ -8,11 +8,10 @@
 #include <chrono>
 #include <cmath>
 
-#include "app/lib/game_locator.h"
+#include "bundled_campus.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 #include "platform/packages/ai.h"
-#include "platform/scene/game.h"
 
 using namespace campus;
 
@@ -23,27 +22,18 @@ constexpr float kFrame = 1.f / 60;
 /// How the extra AI characters are placed.
 enum class Spread { Apart, Crowded };
 
-/// Loads content/campus, presses Play and lets the world settle; with `copies` > 1 every AI
-/// character is instantiated that many times in all. Apart: copies 40 m from their original so
-/// they do not crowd one another's detection spheres. Crowded: all of them, originals too, stand
+/// The bundled campus in normal play (services served, the opening cutscene skipped, so time runs
+/// at its normal scale); with `copies` > 1 every AI character is instantiated that many times in
+/// all. Apart: copies 40 m from their original so they do not crowd one another's detection
+/// spheres. Crowded: all of them, originals too, stand
 /// on one square grid 1 m apart round the first AI character's place.
 struct CampusWorld {
-  Engine engine;
-  std::shared_ptr<Game> game;
+  bench::BundledCampus campus;
+  Engine& engine = campus.engine;
   std::size_t aiCount = 0;
 
   bool Open(int copies, Spread spread, std::string& error) {
-    auto folder = app::FindBundledGame();
-    if (!folder) return error = "content/campus not found", false;
-    game = Game::Open(*folder, error);
-    if (!game) return false;
-    game->Install(engine);
-    if (!engine.LoadSceneNow(0, &error)) return false;
-    for (int i = 0; i < 60 * 5 && engine.activeSceneIndex() != 1; ++i) engine.Tick(kFrame);
-    SceneNode* play = engine.FindNode("/Menu/Main/Play");
-    if (!play || !play->GetComponent<ButtonWidget>()) return error = "no Play button at /Menu/Main/Play", false;
-    play->GetComponent<ButtonWidget>()->Press();
-    for (int i = 0; i < 60 * 3; ++i) engine.Tick(kFrame);
+    if (!campus.Open(error)) return false;
     std::vector<AIController*> ais = engine.FindObjectsOfType<AIController>();
     if (ais.empty()) return error = "the campus has no AI characters", false;
     for (AIController* ai : ais) {
