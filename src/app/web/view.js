@@ -278,6 +278,7 @@ function drawMission(f) {
     ctx.arc(x, y, 9, 0, Math.PI * 2);
     ctx.stroke();
     label("\u25ce " + o.n, x, y + 18, "#fadb14", 12);
+    hits.push({ kind: "go", x: x - 14, y: y - 14, w: 28, h: 28, line: "go objective" });
   }
   if (f.marker) {
     const [x, y] = toScreen(f.marker.x, f.marker.z);
@@ -287,6 +288,7 @@ function drawMission(f) {
     ctx.fill();
     label("!", x, y, "#fff", 13);
     label(f.marker.n, x, y + 18, "#ffc069", 12);
+    hits.push({ kind: "go", x: x - 14, y: y - 14, w: 28, h: 28, line: "go marker" });
   }
 }
 
@@ -677,6 +679,7 @@ window.addEventListener("mouseup", (e) => {
     if (x < h.x || y < h.y || x > h.x + h.w || y > h.y + h.h) continue;
     if (h.kind === "button") { if (h.on) send("press " + quoted(h.path)); return; }
     if (h.kind === "dialogue") { send("tap"); return; }
+    if (h.kind === "go") { send(h.line); return; }  // into the volume, wherever its edge lies
   }
   const [u, v] = toGround(x, y);
   groundClick(u, v);
