@@ -257,6 +257,7 @@ function drawThings(things) {
 }
 
 function drawMission(f) {
+  window.campusView.objective = null;
   if (f.objective) {
     const o = f.objective;
     if (o.path && o.path.length > 1) {
@@ -279,6 +280,7 @@ function drawMission(f) {
     ctx.stroke();
     label("\u25ce " + o.n, x, y + 18, "#fadb14", 12);
     hits.push({ kind: "go", x: x - 14, y: y - 14, w: 28, h: 28, line: "go objective" });
+    window.campusView.objective = { n: o.n, x: o.x, z: o.z, sx: x, sy: y };
   }
   if (f.marker) {
     const [x, y] = toScreen(f.marker.x, f.marker.z);
