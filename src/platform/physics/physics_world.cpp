@@ -1,6 +1,5 @@
 #include "platform/physics/physics_world.h"
 
-#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -12,6 +11,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/physics/collider_registry.h"
+#include "platform/physics/overlap.h"
 
 namespace campus {
 
@@ -114,7 +114,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeDims& d) {
     case Kind::Mesh: {
       auto box = std::make_unique<btBoxShape>(ToBt(d.v));
       // Bullet keeps its margin inside the box; thin boxes need a thinner one.
-      box->setMargin(std::min(0.04f, 0.25f * std::min({d.v.x, d.v.y, d.v.z})));
+      box->setMargin(physics_detail::BoxMargin(d.v));
       return box;
     }
     case Kind::Sphere: return std::make_unique<btSphereShape>(d.v.x);
@@ -206,20 +206,24 @@ bool Near(const btTransform& a, const btTransform& b) {
          std::abs(std::abs(a.getRotation().dot(b.getRotation())) - 1.f) < 1e-6f;
 }
 
-// Whether two placed convex shapes overlap (touching counts). Bullet keeps a sphere's or
-// capsule's radius, and a thin skin of a box, as its margin around a core; GJK on the cores
-// answers without computing a penetration depth, which triggers do not need.
-bool Overlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb) {
-  btVector3 guess = tb.getOrigin() - ta.getOrigin();
-  if (guess.length2() < 1e-12f) guess = btVector3(1, 0, 0);
-  btGjkEpaSolver2::sResults result;
-  if (!btGjkEpaSolver2::Distance(&a, ta, &b, tb, guess, result)) return true;  // the cores meet
-  return result.distance <= a.getMargin() + b.getMargin();
+physics_detail::PlacedShape Placed(const ShapeDims& d, const glm::vec3& pos, const glm::quat& rot) {
+  using physics_detail::ShapeKind;
+  physics_detail::PlacedShape s;
+  s.kind = d.kind == Kind::Sphere ? ShapeKind::Sphere : d.kind == Kind::Capsule ? ShapeKind::Capsule : ShapeKind::Box;
+  s.v = d.v;
+  s.axis = d.axis;
+  s.pos = pos;
+  s.rot = rot;
+  return s;
 }
 
-bool Overlap(const btCollisionObject& a, const btCollisionObject& b) {
-  return Overlap(*static_cast<const btConvexShape*>(a.getCollisionShape()), a.getWorldTransform(),
-                 *static_cast<const btConvexShape*>(b.getCollisionShape()), b.getWorldTransform());
+// Whether a placed shape overlaps a collider's Bullet object (touching counts): exactly for the
+// pairs of kinds that have an exact test, else by GJK.
+bool Overlap(const physics_detail::PlacedShape& a, const btConvexShape& shapeA, const btTransform& ta,
+             const physics_detail::PlacedShape& b, const btCollisionObject& ob) {
+  if (std::optional<bool> exact = physics_detail::ExactOverlap(a, b)) return *exact;
+  return physics_detail::GjkOverlap(shapeA, ta, *static_cast<const btConvexShape*>(ob.getCollisionShape()),
+                                    ob.getWorldTransform());
 }
 
 // The registry's records of a collider and a body.
@@ -717,7 +721,9 @@ struct PhysicsWorld::Impl final
       const auto* ob = static_cast<const btCollisionObject*>(candidates[i].m_pProxy1->m_clientObject);
       auto* a = static_cast<Entry*>(oa->getUserPointer());
       auto* b = static_cast<Entry*>(ob->getUserPointer());
-      if (a && b && Overlap(*oa, *ob)) touches.push_back({a->key, b->key, a->collider, b->collider});
+      if (a && b && Overlap(Placed(a->dims, a->pos, a->rot), *static_cast<const btConvexShape*>(oa->getCollisionShape()),
+                            oa->getWorldTransform(), Placed(b->dims, b->pos, b->rot), *ob))
+        touches.push_back({a->key, b->key, a->collider, b->collider});
     }
     return touches;
   }
@@ -806,6 +812,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
   struct Collect final : btBroadphaseAabbCallback {
     const Impl* world;
     const btSphereShape* probe;
+    const physics_detail::PlacedShape* placedProbe;
     const btTransform* at;
     int mask;
     bool triggers;
@@ -813,13 +820,18 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
     bool process(const btBroadphaseProxy* proxy) override {
       const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
       const auto* e = static_cast<const Entry*>(o->getUserPointer());
-      const auto* shape = static_cast<const btConvexShape*>(o->getCollisionShape());
-      if (world->Accepts(e, mask, triggers) && Overlap(*probe, *at, *shape, o->getWorldTransform())) hits.push_back(e);
+      if (world->Accepts(e, mask, triggers) && Overlap(*placedProbe, *probe, *at, Placed(e->dims, e->pos, e->rot), *o))
+        hits.push_back(e);
       return true;
     }
   } collect;
   collect.world = &w;
   collect.probe = &probe;
+  ShapeDims probeDims;
+  probeDims.kind = Kind::Sphere;
+  probeDims.v.x = radius;
+  const physics_detail::PlacedShape placedProbe = Placed(probeDims, center, glm::quat(1.f, 0.f, 0.f, 0.f));
+  collect.placedProbe = &placedProbe;
   collect.at = &at;
   collect.mask = layerMask;
   collect.triggers = hitTriggers;
