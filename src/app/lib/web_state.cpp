@@ -25,6 +25,7 @@
 #include "platform/packages/ai.h"
 #include "platform/packages/character_base.h"
 #include "platform/packages/third_person.h"
+#include "platform/packages/vehicle.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/world/nav_surface.h"
@@ -359,6 +360,15 @@ json ViewState::FrameJson(Engine& e) {
                           {"yaw", plane.Heading(n->forward())}, {"team", ""}, {"s", "calm"}});
   }
   j["people"] = std::move(people);
+  // Cars (the races): where they stand and which way they point, the player's own marked.
+  json cars = json::array();
+  for (const VehicleController* v : e.FindObjectsOfType<VehicleController>()) {
+    const SceneNode* n = v->node();
+    const json at = plane.At(n->position());
+    cars.push_back(json{{"n", Humanize(n->name)}, {"x", at[0]}, {"z", at[1]},
+                        {"yaw", plane.Heading(n->forward())}, {"mine", v->playerControlled}});
+  }
+  if (!cars.empty()) j["cars"] = std::move(cars);
 
   // The mission's places: the marker, the objective and the way there.
   if (SceneNode* m = CurrentMarker(e)) {

@@ -295,6 +295,19 @@ function drawMission(f) {
 }
 
 function drawPeople(f) {
+  for (const c of f.cars || []) {
+    const [x, y] = toScreen(c.x, c.z);
+    ctx.save();
+    ctx.translate(x, y);
+    ctx.rotate(c.yaw);
+    const w = Math.max(6, 1.8 * camera.scale), l = Math.max(10, 4 * camera.scale);
+    ctx.fillStyle = c.mine ? "#1677ff" : "#d4380d";
+    ctx.fillRect(-w / 2, -l / 2, w, l);
+    ctx.fillStyle = "#fff";
+    ctx.fillRect(-w / 2, -l / 2, w, Math.max(2, l * 0.15));  // the front
+    ctx.restore();
+    if (camera.scale >= 6) label(c.n, x, y - l / 2 - 8, "#ffd8bf", 11);
+  }
   for (const p of f.people || []) {
     const [x, y] = toScreen(p.x, p.z);
     if (x < -20 || y < -20 || x > canvas.width + 20 || y > canvas.height + 20) continue;

@@ -157,6 +157,22 @@ TEST_F(ViewStateTest, DoorsLeversTrapsAndSeatsAreDrawnWithTheirStateAndNotAsWall
   }
 }
 
+TEST_F(ViewStateTest, TheRaceCarsAreDrawnWithTheirHeading) {
+  Open("");
+  Do("wait until play");
+  Do("press play");
+  Do("show /World/CarRace");
+  const json f = state.FrameJson(engine());
+  ASSERT_TRUE(f.contains("cars")) << f.dump();
+  const json* van = Named(f["cars"], "Van");
+  ASSERT_NE(van, nullptr) << f["cars"].dump();
+  const glm::vec3 at = engine().FindNode("/World/CarRace/Cars/Van")->position();
+  EXPECT_NEAR((*van)["x"].get<double>(), at.x, 0.01);
+  EXPECT_NEAR((*van)["z"].get<double>(), at.z, 0.01);
+  EXPECT_TRUE((*van)["yaw"].is_number());
+  EXPECT_NE(Named(f["cars"], "Rat rocket"), nullptr);
+}
+
 TEST_F(ViewStateTest, TheArenaHasItsFloorInTheMapAndItsPiecesInTheFrame) {
   Open("content/arena");
   Do("press play");
