@@ -197,6 +197,12 @@ bool ViewServer::Start(int port, std::string& error) {
         });
   });
 
+  // Only this server on its port: without SO_REUSEPORT (httplib's default sets it) a second view
+  // on the same port would share the browser's requests with the first.
+  s.http.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
+  });
   const int bound = port == 0 ? s.http.bind_to_any_port(kLoopback) : (s.http.bind_to_port(kLoopback, port) ? port : -1);
   if (bound <= 0) {
     error = "cannot listen on " + std::string(kLoopback) + ":" + std::to_string(port) +

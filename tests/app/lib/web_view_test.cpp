@@ -112,5 +112,16 @@ TEST_F(ViewServerTest, PicturesAreServedByTheirId) {
   EXPECT_EQ(missing->status, 404);
 }
 
+TEST_F(ViewServerTest, ASecondViewCannotTakeAPortInUse) {
+  ViewServer second;
+  std::string error;
+  EXPECT_FALSE(second.Start(server.port(), error));
+  EXPECT_THAT(error, HasSubstr("cannot listen on 127.0.0.1:" + std::to_string(server.port())));
+  // The first still answers alone.
+  auto page = client->Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+}
+
 }  // namespace
 }  // namespace campus::app
