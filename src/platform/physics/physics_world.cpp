@@ -244,6 +244,9 @@ struct Entry : physics_detail::ColliderRecord<Collider, Body> {
   // What the placement and shape were measured from: the node's placement stamp and the fields.
   std::uint64_t stamp = 0;
   ShapeFields fields;
+  // The trigger detection its Bullet object last changed before (placement, shape, group): a pair
+  // of colliders neither of which changed since the last detection touches as it did then.
+  std::uint64_t changedBefore = 0;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> query;  // in the trigger and query world
   bool inQuery = false;
@@ -343,7 +346,10 @@ struct PhysicsWorld::Impl final
     dims = DimsOf(e.kind, c, scale);
   }
 
+  void Changed(Entry& e) const { e.changedBefore = detections + 1; }
+
   void AddQuery(Entry& e) {
+    Changed(e);
     e.group = e.isTrigger ? (e.body ? kTriggerBody : kTriggerStatic) : (e.body ? kSolidBody : kSolidStatic);
     e.queryBody = e.body;
     query.addCollisionObject(e.query.get(), e.group, MaskOf(e.group));
@@ -430,6 +436,7 @@ struct PhysicsWorld::Impl final
   void BodyLeft(Body&) {}
 
   void SetShape(Entry& e, std::unique_ptr<btCollisionShape> shape) {
+    Changed(e);
     std::unique_ptr<btCollisionShape> old = std::move(e.shape);
     e.shape = std::move(shape);
     bool wasIn = e.inQuery;
@@ -447,6 +454,7 @@ struct PhysicsWorld::Impl final
   }
 
   void Place(Entry& e) {
+    Changed(e);
     btTransform t = BtFrame(e.pos, e.rot);
     e.query->setWorldTransform(t);
     if (e.inQuery) query.updateSingleAabb(e.query.get());
@@ -715,13 +723,22 @@ struct PhysicsWorld::Impl final
     query.computeOverlappingPairs();
     queryBroadphase.Settle(resting);
     const btBroadphasePairArray& candidates = queryBroadphase.getOverlappingPairCache()->getOverlappingPairArray();
+    const std::uint64_t detection = ++detections;
     std::vector<physics_detail::TriggerPairs<Collider>::Touch> touches;
     for (int i = 0; i < candidates.size(); ++i) {
       const auto* oa = static_cast<const btCollisionObject*>(candidates[i].m_pProxy0->m_clientObject);
       const auto* ob = static_cast<const btCollisionObject*>(candidates[i].m_pProxy1->m_clientObject);
       auto* a = static_cast<Entry*>(oa->getUserPointer());
       auto* b = static_cast<Entry*>(ob->getUserPointer());
-      if (a && b && Overlap(Placed(a->dims, a->pos, a->rot), *static_cast<const btConvexShape*>(oa->getCollisionShape()),
+      if (!a || !b) continue;
+      if (a->changedBefore < detection && b->changedBefore < detection) {
+        // Neither moved nor changed since the last detection: the pair touches as it did then (a
+        // pair that was not a candidate then did not touch, for bounds hold their shapes).
+        if (pairs.Found(a->key, b->key)) touches.push_back({a->key, b->key, a->collider, b->collider});
+        continue;
+      }
+      ++overlapTests;
+      if (Overlap(Placed(a->dims, a->pos, a->rot), *static_cast<const btConvexShape*>(oa->getCollisionShape()),
                             oa->getWorldTransform(), Placed(b->dims, b->pos, b->rot), *ob))
         touches.push_back({a->key, b->key, a->collider, b->collider});
     }
@@ -739,6 +756,8 @@ struct PhysicsWorld::Impl final
   btDefaultCollisionConfiguration simConfig;
   btCollisionDispatcher simDispatcher{&simConfig};
   Broadphase simBroadphase;
+  std::uint64_t detections = 0;    // trigger detections made
+  std::uint64_t overlapTests = 0;  // shape tests made by them
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld sim{&simDispatcher, &simBroadphase, &solver, &simConfig};
 
@@ -889,6 +908,7 @@ std::size_t PhysicsWorld::colliderCount() const { return impl_->colliderCount();
 std::size_t PhysicsWorld::bodyCount() const { return impl_->bodyCount(); }
 std::size_t PhysicsWorld::triggerPairCount() const { return impl_->triggerPairCount(); }
 bool PhysicsWorld::Touching(const Collider& a, const Collider& b) const { return impl_->Touching(a, b); }
+std::size_t PhysicsWorld::overlapTests() const { return static_cast<std::size_t>(impl_->overlapTests); }
 std::size_t PhysicsWorld::registrations() const { return static_cast<std::size_t>(impl_->queryBroadphase.m_gid); }
 
 }  // namespace campus

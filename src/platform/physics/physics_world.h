@@ -64,6 +64,9 @@ class PhysicsWorld final : public EngineSystem {
   /// per collider, whenever its fields are set, and again only when its shape, trigger flag or
   /// body changes.
   std::size_t registrations() const;
+  /// How many shape tests the steps' trigger detection has made: a pair is tested again only
+  /// when one of its colliders moved or changed.
+  std::size_t overlapTests() const;
 
  private:
   struct Impl;

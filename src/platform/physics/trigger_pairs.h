@@ -135,6 +135,11 @@ class TriggerPairs {
   }
 
   std::size_t size() const { return pairs_.size(); }
+  /// Whether the two colliders were found touching at the last step (entered or not).
+  bool Found(std::uint64_t a, std::uint64_t b) const {
+    if (a > b) std::swap(a, b);
+    return Find(a, b) != nullptr;
+  }
   /// Whether the two colliders form a pair whose enter has been delivered.
   bool Touching(std::uint64_t a, std::uint64_t b) const {
     if (a > b) std::swap(a, b);

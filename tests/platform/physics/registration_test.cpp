@@ -114,3 +114,42 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RegistrationBatchTest,
 
 }  // namespace
 }  // namespace campus::physics_test
+
+namespace campus::physics_test {
+namespace {
+
+// A pair is tested on its shapes again only when one of its colliders moved or changed; the
+// events are the same either way.
+TEST_F(RegistrationTest, APairIsTestedAgainOnlyWhenOneOfItsCollidersChanged) {
+  TriggerBox("Zone", {0, 0, 0});
+  TriggerBox("Far", {3.2f, 0, 0}, glm::vec3(1.f));  // bounds near the walker, shape apart
+  SceneNode* walker = Walker("Walker", {1.5f, 0, 0});
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Zone:Entered:Walker", "Walker:Entered:Zone"));
+  const std::size_t tested = world().overlapTests();
+  EXPECT_GE(tested, 1u);
+
+  Step(3);
+  EXPECT_EQ(world().overlapTests(), tested) << "nothing moved";
+  EXPECT_THAT(Take(), ElementsAre("Zone:Stayed:Walker", "Walker:Stayed:Zone", "Zone:Stayed:Walker",
+                                  "Walker:Stayed:Zone", "Zone:Stayed:Walker", "Walker:Stayed:Zone"));
+
+  walker->SetPosition({1.6f, 0, 0});
+  Step();
+  EXPECT_GT(world().overlapTests(), tested) << "the walker moved";
+  EXPECT_THAT(Take(), ElementsAre("Zone:Stayed:Walker", "Walker:Stayed:Zone"));
+
+  const std::size_t afterMove = world().overlapTests();
+  engine.FindByName("Zone")->GetComponent<BoxCollider>()->size = glm::vec3(2.6f);
+  Step();
+  EXPECT_GT(world().overlapTests(), afterMove) << "the zone shrank";
+  EXPECT_THAT(Take(), ElementsAre("Zone:Stayed:Walker", "Walker:Stayed:Zone"));
+  engine.FindByName("Zone")->GetComponent<BoxCollider>()->size = glm::vec3(1.f);
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Zone:Exited:Walker", "Walker:Exited:Zone"));
+  Step();
+  EXPECT_THAT(Take(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace campus::physics_test
