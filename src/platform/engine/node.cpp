@@ -211,8 +211,9 @@ bool SceneNode::HandlesTriggerStay() const {
   if (stayCheckedAt_ != componentsVersion_) {
     stayCheckedAt_ = componentsVersion_;
     handlesStay_ = std::any_of(components_.begin(), components_.end(), [](const std::unique_ptr<Component>& c) {
-      const TypeInfo& t = c->GetType();
-      return t.handlesTriggerStay || !t.cppType || typeid(*c) != *t.cppType;
+      const Component& component = *c;
+      const TypeInfo& t = component.GetType();
+      return t.handlesTriggerStay || !t.cppType || typeid(component) != *t.cppType;
     });
   }
   return handlesStay_;
