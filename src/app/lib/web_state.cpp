@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -278,6 +279,10 @@ struct ViewState::Cache {
   std::uint64_t pathFor = 0;  // the objective the path leads to
   json path = json::array();
   long long pathAt = -1000;
+  // The screen as last read, and its part of the frame as text (the stream reads it less often).
+  std::optional<Screen> screen;
+  std::string uiText;
+  int uiScene = -2;
 };
 
 ViewState::ViewState() : cache_(std::make_unique<Cache>()) {}
@@ -304,9 +309,23 @@ void ViewState::CheckMap(Engine& e) {
   mapText_ = m.dump();
 }
 
-std::string ViewState::Frame(Engine& e) { return FrameJson(e).dump(); }
+std::string ViewState::Frame(Engine& e) {
+  const bool fresh = cache_->uiText.empty() || e.activeSceneIndex() != cache_->uiScene || frames_ % kScreenFrames == 0;
+  json j = Build(e, fresh);
+  if (fresh) {
+    cache_->uiText = j["ui"].dump();
+    cache_->uiScene = e.activeSceneIndex();
+  }
+  j.erase("ui");
+  std::string text = j.dump();
+  text.pop_back();  // the closing brace: the screen's part goes in before it
+  text += ",\"ui\":" + cache_->uiText + "}";
+  return text;
+}
 
-json ViewState::FrameJson(Engine& e) {
+json ViewState::FrameJson(Engine& e) { return Build(e, true); }
+
+json ViewState::Build(Engine& e, bool readScreen) {
   if (e.activeSceneIndex() != lastScene_ || frames_ % kMapCheckFrames == 0) {
     lastScene_ = e.activeSceneIndex();
     CheckMap(e);
@@ -315,7 +334,8 @@ json ViewState::FrameJson(Engine& e) {
   const Plane plane = cache_->plane;
   SceneNode* player = FindPlayer(e);
   if (player && !player->activeInHierarchy()) player = nullptr;
-  const Screen screen = ReadScreen(e);
+  if (readScreen || !cache_->screen) cache_->screen = ReadScreen(e);
+  const Screen& screen = *cache_->screen;
 
   json j{{"f", frames_}, {"t", Cm(static_cast<float>(e.time.unscaledTime))}, {"ts", Cm(e.timeScale())},
          {"scene", screen.scene}, {"map", mapVersion_}};
@@ -440,6 +460,7 @@ json ViewState::FrameJson(Engine& e) {
     j["arena"] = std::move(a);
   }
 
+  if (!readScreen) return j;
   // The screen: panels with their texts, pictures and buttons; the dialogue box; the status.
   auto picture = [&](const ImageWidget& img, const std::string& node) {
     json p{{"n", node}, {"c", Hex(img.color)}};

@@ -47,14 +47,18 @@ class ViewState {
   static constexpr int kMapCheckFrames = 30;
   /// The path to the objective is searched again after this many frames.
   static constexpr int kPathFrames = 15;
+  /// The stream reads the screen (panels, dialogue, status; the player's figures) every this
+  /// many frames, and at once on a scene change; positions are read every frame.
+  static constexpr int kScreenFrames = 3;
 
   ViewState();
   ~ViewState();
   ViewState(const ViewState&) = delete;
 
-  /// Reads one frame (and the map when it is due) and returns the frame as JSON text.
+  /// Reads one frame (and the map when it is due) and returns the frame as JSON text; the
+  /// screen's part is the one last read (see kScreenFrames).
   std::string Frame(Engine& engine);
-  /// The frame as JSON, for tests.
+  /// The frame as JSON with the screen read now, for tests.
   nlohmann::json FrameJson(Engine& engine);
 
   /// The latest map as JSON text and its version (1 for the first).
@@ -67,6 +71,8 @@ class ViewState {
  private:
   struct Cache;
   void CheckMap(Engine& engine);
+  /// The frame; the screen is read again only when `readScreen` (and only then is "ui" in it).
+  nlohmann::json Build(Engine& engine, bool readScreen);
 
   std::string mapText_;
   std::string mapBody_;  // the map without its version, to compare

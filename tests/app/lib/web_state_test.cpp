@@ -98,6 +98,28 @@ TEST_F(ViewStateTest, TheMenuFrameHasItsPanelsAndButtonsAndNoPlayer) {
   EXPECT_THAT((*menu)["texts"].get<std::vector<std::string>>(), ::testing::Contains("Hollowbrook Academy"));
 }
 
+TEST_F(ViewStateTest, TheStreamedFrameCarriesTheScreenReadEveryFewFrames) {
+  Open("");
+  Do("wait until play");
+  auto hasMenu = [&](const std::string& text) {
+    const json f = json::parse(text);
+    return Named(f["ui"]["panels"], "Main", "title") != nullptr;
+  };
+  EXPECT_TRUE(hasMenu(state.Frame(engine())));
+  Do("hide /Menu/Main");
+  // Positions every frame; the screen at the latest after kScreenFrames frames.
+  bool gone = false;
+  long long lastFrame = 0;
+  for (int i = 0; i < ViewState::kScreenFrames; ++i) {
+    const std::string text = state.Frame(engine());
+    const json f = json::parse(text);
+    EXPECT_GT(f["f"].get<long long>(), lastFrame);
+    lastFrame = f["f"].get<long long>();
+    gone = !hasMenu(text);
+  }
+  EXPECT_TRUE(gone);
+}
+
 TEST_F(ViewStateTest, ThePlayFrameHasThePlayerThePeopleTheObjectiveAndTheDialogue) {
   Open("");
   Do("wait until play");
