@@ -266,6 +266,74 @@ TEST_F(TriggerEventsTest, StaysReachTheHandlersANodeHasAtTheTime) {
   EXPECT_FALSE(zone->HandlesTriggerStay());
 }
 
+// Trigger shapes meeting a body's shape just inside and just outside their reach: spheres,
+// capsules (side, cap, crossed) and boxes (face, edge, corner, a rotated box).
+TEST_F(TriggerEventsTest, ShapesTouchExactlyWhenTheyReachEachOther) {
+  enum Shape { Sphere, Capsule, CapsuleX, Box };
+  struct Case {
+    const char* what;
+    Shape trigger;
+    Shape body;
+    glm::vec3 at;  // the body's place; the trigger stands at the origin
+    bool touching;
+    glm::vec3 turn{0.f};  // the trigger's Euler angles
+  } cases[] = {
+      {"spheres 0.95 m apart", Sphere, Sphere, {0.95f, 0, 0}, true},
+      {"spheres 1.05 m apart", Sphere, Sphere, {1.05f, 0, 0}, false},
+      {"sphere beside a capsule", Capsule, Sphere, {0.95f, 0.4f, 0}, true},
+      {"sphere clear of a capsule's side", Capsule, Sphere, {1.05f, 0.4f, 0}, false},
+      {"sphere above a capsule's cap", Capsule, Sphere, {0, 1.45f, 0}, true},
+      {"sphere clear of a capsule's cap", Capsule, Sphere, {0, 1.55f, 0}, false},
+      {"crossed capsules", CapsuleX, Capsule, {0.3f, 0, 0.95f}, true},
+      {"crossed capsules apart", CapsuleX, Capsule, {0.3f, 0, 1.05f}, false},
+      {"parallel capsules", Capsule, Capsule, {0.95f, 0.8f, 0}, true},
+      {"parallel capsules apart", Capsule, Capsule, {1.05f, 0.8f, 0}, false},
+      {"capsules end to end", Capsule, Capsule, {0, 1.95f, 0}, true},
+      {"capsules end to end apart", Capsule, Capsule, {0, 2.05f, 0}, false},
+      {"sphere on a box face", Box, Sphere, {1.45f, 0.3f, 0}, true},
+      {"sphere off a box face", Box, Sphere, {1.55f, 0.3f, 0}, false},
+      {"sphere at a box edge", Box, Sphere, {1.3f, 1.3f, 0}, true},
+      {"sphere off a box edge", Box, Sphere, {1.4f, 1.4f, 0}, false},
+      {"sphere at a box corner", Box, Sphere, {1.2f, 1.2f, 1.2f}, true},
+      {"sphere off a box corner", Box, Sphere, {1.35f, 1.35f, 1.35f}, false},
+      {"sphere on a turned box's face", Box, Sphere, {1.0f, 0, 1.0f}, true, {0, 45, 0}},
+      {"sphere off a turned box's face", Box, Sphere, {1.45f, 0, 1.45f}, false, {0, 45, 0}},
+      {"capsule beside a box (GJK)", Box, Capsule, {1.45f, 0, 0}, true},
+      {"capsule off a box (GJK)", Box, Capsule, {1.55f, 0, 0}, false},
+  };
+  // Radius 0.5 for spheres and capsules (capsules 2 m long, caps included); boxes 2 m wide.
+  auto add = [](SceneNode* n, Shape shape) -> Collider* {
+    switch (shape) {
+      case Sphere: return n->AddComponent<SphereCollider>();
+      case Capsule: return n->AddComponent<CapsuleCollider>();
+      case CapsuleX: {
+        auto* c = n->AddComponent<CapsuleCollider>();
+        c->direction = 0;
+        return c;
+      }
+      case Box: {
+        auto* b = n->AddComponent<BoxCollider>();
+        b->size = glm::vec3(2.f);
+        return b;
+      }
+    }
+    return nullptr;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine fresh;
+    SceneNode* zone = fresh.CreateNode("Zone");
+    zone->SetEulerAngles(c.turn);
+    add(zone, c.trigger)->isTrigger = true;
+    SceneNode* body = fresh.CreateNode("Body");
+    body->SetPosition(c.at);
+    body->AddComponent<Rigidbody>()->isKinematic = true;
+    add(body, c.body);
+    fresh.Tick(fresh.time.fixedDeltaTime);
+    EXPECT_EQ(fresh.GetSystem<PhysicsWorld>()->triggerPairCount(), c.touching ? 1u : 0u);
+  }
+}
+
 // --- leaving the world
 
 TEST_F(TriggerEventsTest, DisablingTheVolumeColliderExitsAtOnceOnBothSides) {
