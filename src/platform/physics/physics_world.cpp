@@ -617,7 +617,7 @@ struct PhysicsWorld::Impl final
         if ((e->body == nullptr) != batch) continue;
         Collider* c = e->collider.Get();
         if (!c || !c->node()) continue;  // gone: the next sync drops it
-        if (asTheyAreNow) {
+        if (asTheyAreNow && !Unchanged(*e, *c)) {
           e->isTrigger = c->isTrigger;
           MeasureKept(*e, *c, e->pos, e->rot, e->dims);
         }
