@@ -88,6 +88,16 @@ TEST_F(ServicesServerTest, NothingOutsideTheFolderIsServed) {
   EXPECT_EQ(Get("Icons/a.png").text(), "PNGDATA");
 }
 
+TEST_F(ServicesServerTest, ASecondServerCannotTakeAPortInUse) {
+  Serve(root);
+  ServicesServer second(root);
+  std::string error;
+  EXPECT_FALSE(second.Start(server->port(), error));
+  EXPECT_NE(error.find("cannot listen on 127.0.0.1:" + std::to_string(server->port())), std::string::npos) << error;
+  // The first still answers every request alone.
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Get("CrossPromotion/Icons/a.png").text(), "PNGDATA");
+}
+
 TEST(ServicesServerStart, AMissingFolderIsReported) {
   ServicesServer server(fs::temp_directory_path() / "campus-no-such-services-folder");
   std::string error;
