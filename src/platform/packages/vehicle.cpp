@@ -111,6 +111,21 @@ class GroundRaycaster final : public btVehicleRaycaster {
   btRigidBody& ground_;
 };
 
+/// The ground plane y = 0, with broadphase bounds that end a little above it. A car on its wheels
+/// carries its chassis half a metre up, so the broadphase pairs a chassis with the ground only
+/// when it comes down near it; the plane's own bounds (all of space) paired every car with the
+/// ground at every step, for a box-plane test and an empty contact manifold in the solver.
+/// Contacts start within a few centimetres of the plane, well inside the bounds.
+class GroundShape final : public btStaticPlaneShape {
+ public:
+  GroundShape() : btStaticPlaneShape(btVector3(0, 1, 0), 0.f) {}
+  void getAabb(const btTransform&, btVector3& aabbMin, btVector3& aabbMax) const override {
+    constexpr btScalar kFar = 1e9f, kAbove = 0.25f;
+    aabbMin.setValue(-kFar, -kFar, -kFar);
+    aabbMax.setValue(kFar, kAbove, kFar);
+  }
+};
+
 }  // namespace
 
 // --- the vehicle world ---------------------------------------------------------------------------
@@ -130,10 +145,10 @@ struct VehicleWorld::Impl {
 
   std::unique_ptr<btDefaultCollisionConfiguration> configuration;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
-  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSimpleBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
-  std::unique_ptr<btStaticPlaneShape> groundShape;
+  std::unique_ptr<GroundShape> groundShape;
   std::unique_ptr<btRigidBody> ground;
   std::vector<std::unique_ptr<Car>> cars;
 
@@ -141,12 +156,16 @@ struct VehicleWorld::Impl {
     if (world) return;
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
-    broadphase = std::make_unique<btDbvtBroadphase>();
+    // A handful of cars and the ground: testing every pair of bounds is cheaper than keeping
+    // Bullet's bounding-volume trees up to date as the cars move.
+    broadphase = std::make_unique<btSimpleBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
                                                       configuration.get());
     world->setGravity(btVector3(0, -9.81f, 0));
-    groundShape = std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0.f);
+    // Only the cars move: the ground's bounds are not worked out again at every step.
+    world->setForceUpdateAllAabbs(false);
+    groundShape = std::make_unique<GroundShape>();
     ground = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0.f, nullptr, groundShape.get()));
     ground->setFriction(1.f);
     world->addRigidBody(ground.get());
