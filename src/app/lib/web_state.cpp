@@ -1,11 +1,14 @@
 #include "app/lib/web_state.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -44,9 +47,18 @@ namespace {
 double Cm(float v) { return std::isfinite(v) ? std::round(static_cast<double>(v) * 100.0) / 100.0 : 0.0; }
 
 /// Which two world axes are the ground: x and z in the open world, x and y on the wave kit's floor.
+/// A point on the ground, east and north, to the centimetre.
+struct Ground {
+  double u = 0, v = 0;
+};
+
 struct Plane {
   bool xy = false;
-  json At(const glm::vec3& p) const { return json::array({Cm(p.x), Cm(xy ? p.y : p.z)}); }
+  Ground Pt(const glm::vec3& p) const { return {Cm(p.x), Cm(xy ? p.y : p.z)}; }
+  json At(const glm::vec3& p) const {
+    const Ground g = Pt(p);
+    return json::array({g.u, g.v});
+  }
   /// The heading of a direction on the ground, radians clockwise from north.
   double Heading(const glm::vec3& d) const {
     const float north = xy ? d.y : d.z;
@@ -62,6 +74,102 @@ std::string Hex(const Color& c) {
   std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
   return buf;
 }
+
+/// JSON text written straight into a reused buffer (the stream's every frame, without building a
+/// document first). Values are written as nlohmann's dump writes them (a float always with a
+/// fraction or exponent, a float that is not finite as null), and callers give an object's keys
+/// in sorted order, so the text is the same a document would dump.
+class JsonText {
+ public:
+  explicit JsonText(std::string& out) : out_(out) {}
+  JsonText& Open(char bracket) {
+    Comma();
+    out_ += bracket;
+    first_ = true;
+    return *this;
+  }
+  JsonText& Close(char bracket) {
+    out_ += bracket;
+    first_ = false;
+    return *this;
+  }
+  JsonText& Key(std::string_view key) {
+    Comma();
+    Quote(key);
+    out_ += ':';
+    first_ = true;  // the value that follows takes no comma
+    return *this;
+  }
+  JsonText& Str(std::string_view text) {
+    Comma();
+    Quote(text);
+    return *this;
+  }
+  /// Text that is JSON already.
+  JsonText& Raw(std::string_view text) {
+    Comma();
+    out_ += text;
+    return *this;
+  }
+  template <typename T>
+  JsonText& Num(T v) {
+    Comma();
+    if constexpr (std::is_same_v<T, bool>) {
+      out_ += v ? "true" : "false";
+    } else if constexpr (std::is_floating_point_v<T>) {
+      const double d = static_cast<double>(v);
+      if (!std::isfinite(d)) {
+        out_ += "null";
+        return *this;
+      }
+      char buf[32];
+      const auto end = std::to_chars(buf, buf + sizeof buf, d).ptr;
+      const std::string_view text(buf, static_cast<std::size_t>(end - buf));
+      out_ += text;
+      if (text.find_first_of(".e") == std::string_view::npos) out_ += ".0";
+    } else {
+      char buf[24];
+      out_.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    }
+    return *this;
+  }
+  /// A point on the ground as [east, north].
+  JsonText& Point(double u, double v) { return Open('[').Num(u).Num(v).Close(']'); }
+  /// "x" and "z" of a point on the ground, as an object's keys.
+  JsonText& XZ(double u, double v) { return Key("x").Num(u).Key("z").Num(v); }
+
+ private:
+  void Comma() {
+    if (!first_) out_ += ',';
+    first_ = false;
+  }
+  void Quote(std::string_view text) {
+    out_ += '"';
+    for (const char ch : text) {
+      const auto c = static_cast<unsigned char>(ch);
+      switch (c) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\b': out_ += "\\b"; break;
+        case '\f': out_ += "\\f"; break;
+        case '\n': out_ += "\\n"; break;
+        case '\r': out_ += "\\r"; break;
+        case '\t': out_ += "\\t"; break;
+        default:
+          if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out_ += buf;
+          } else {
+            out_ += ch;
+          }
+      }
+    }
+    out_ += '"';
+  }
+  std::string& out_;
+  bool first_ = true;
+};
 
 /// A door, lever, trap or seat of the world, and where its state is read.
 struct Thing {
@@ -146,9 +254,9 @@ json Shape(const Collider& c, const Plane& plane) {
     if (const auto* capsule = dynamic_cast<const CapsuleCollider*>(&c)) radius = capsule->radius;
     const glm::vec3 scale = n.lossyScale();
     const float largest = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
-    const json at = plane.At(n.TransformPoint(c.center));
-    s["x"] = at[0];
-    s["z"] = at[1];
+    const Ground at = plane.Pt(n.TransformPoint(c.center));
+    s["x"] = at.u;
+    s["z"] = at.v;
     s["r"] = Cm(radius * largest);
   }
   return s;
@@ -175,8 +283,8 @@ json ArenaFloor(Engine& e, const Plane& plane) {
     for (const Ref<NodeTransform>& t : list) {
       if (!t) continue;
       const auto [c, r] = builder->CellOf(t->position());
-      json at = plane.At(t->position());
-      tiles.push_back(json::array({at[0], at[1], c, r, kind}));
+      const Ground at = plane.Pt(t->position());
+      tiles.push_back(json::array({at.u, at.v, c, r, kind}));
       if (const auto* sprite = t->GetComponent<SpriteRenderer>(); sprite && sprite->sprite) {
         const glm::vec2 b = sprite->sprite->bounds();
         if (b.x > 0 && b.y > 0) width = b.x, height = b.y;
@@ -237,8 +345,8 @@ json ReadViewMap(Engine& e, int version) {
   }
   if (SceneNode* root = LandmarksRoot(e))
     for (const auto& p : root->children()) {
-      const json at = plane.At(p->position());
-      places.push_back(json{{"n", p->name}, {"x", at[0]}, {"z", at[1]}});
+      const Ground at = plane.Pt(p->position());
+      places.push_back(json{{"n", p->name}, {"x", at.u}, {"z", at.v}});
     }
   const json arena = ArenaFloor(e, plane);
   // The extent: everything drawn, with a margin.
@@ -277,12 +385,13 @@ struct ViewState::Cache {
   std::set<std::uint64_t> pictures;  // ids already copied out
   std::vector<std::pair<std::uint64_t, ViewPicture>> fresh;
   std::uint64_t pathFor = 0;  // the objective the path leads to
-  json path = json::array();
+  std::string pathText = "[]";
   long long pathAt = -1000;
   // The screen as last read, and its part of the frame as text (the stream reads it less often).
   std::optional<Screen> screen;
   std::string uiText;
   int uiScene = -2;
+  std::size_t frameSize = 0;  // the last frame's length, to reserve the next
 };
 
 ViewState::ViewState() : cache_(std::make_unique<Cache>()) {}
@@ -311,21 +420,12 @@ void ViewState::CheckMap(Engine& e) {
 
 std::string ViewState::Frame(Engine& e) {
   const bool fresh = cache_->uiText.empty() || e.activeSceneIndex() != cache_->uiScene || frames_ % kScreenFrames == 0;
-  json j = Build(e, fresh);
-  if (fresh) {
-    cache_->uiText = j["ui"].dump();
-    cache_->uiScene = e.activeSceneIndex();
-  }
-  j.erase("ui");
-  std::string text = j.dump();
-  text.pop_back();  // the closing brace: the screen's part goes in before it
-  text += ",\"ui\":" + cache_->uiText + "}";
-  return text;
+  return Write(e, fresh);
 }
 
-json ViewState::FrameJson(Engine& e) { return Build(e, true); }
+json ViewState::FrameJson(Engine& e) { return json::parse(Write(e, true)); }
 
-json ViewState::Build(Engine& e, bool readScreen) {
+std::string ViewState::Write(Engine& e, bool readScreen) {
   if (e.activeSceneIndex() != lastScene_ || frames_ % kMapCheckFrames == 0) {
     lastScene_ = e.activeSceneIndex();
     CheckMap(e);
@@ -337,130 +437,151 @@ json ViewState::Build(Engine& e, bool readScreen) {
   if (readScreen || !cache_->screen) cache_->screen = ReadScreen(e);
   const Screen& screen = *cache_->screen;
 
-  json j{{"f", frames_}, {"t", Cm(static_cast<float>(e.time.unscaledTime))}, {"ts", Cm(e.timeScale())},
-         {"scene", screen.scene}, {"map", mapVersion_}};
+  // The frame's keys in sorted order (as a document dumps them): arena, cars, f, map, marker,
+  // objective, people, player, scene, t, things, ts, ui.
+  std::string text;
+  text.reserve(cache_->frameSize + 64);
+  JsonText w(text);
+  w.Open('{');
 
-  // The player and the characters.
-  if (player) {
-    const json at = plane.At(player->position());
-    json p{{"x", at[0]}, {"z", at[1]}, {"yaw", plane.Heading(player->forward())}};
-    if (screen.hasBody) {
-      p["hp"] = screen.health;
-      p["max"] = screen.maxHealth;
-      p["st"] = screen.stamina;
-      p["dead"] = screen.dead;
+  // The wave kit's pieces.
+  if (plane.xy) {
+    w.Key("arena").Open('{');
+    if (const TurretBuilder* builder = cache_->builder.Get()) {
+      if (const ArenaBase* base = builder->Base.Get()) {
+        const Ground at = plane.Pt(base->node()->position());
+        w.Key("base").Open('{').Key("hp").Num(base->_health).Key("lost").Num(base->_lost).Key("max").Num(base->MaxHealth);
+        w.Key("supplies").Num(base->Supplies).Key("won").Num(base->_won).Key("x").Num(at.u);
+        w.Key("yaw").Num(plane.Heading(base->node()->right())).Key("z").Num(at.v).Close('}');
+      }
+      w.Key("enemies").Open('[');
+      for (const EnemyHealth* en : e.FindObjectsOfType<EnemyHealth>()) {
+        if (en->dead()) continue;
+        const Ground at = plane.Pt(en->node()->position());
+        w.Open('[').Num(at.u).Num(at.v).Num(en->_currentHealth).Num(en->MaxHealth);
+        w.Num(en->GetComponent<RoundBoss>() != nullptr).Close(']');
+      }
+      w.Close(']').Key("shots").Open('[');
+      for (const Projectile* p : e.FindObjectsOfType<Projectile>())
+        if (p->node()->activeInHierarchy()) {
+          const Ground at = plane.Pt(p->node()->position());
+          w.Point(at.u, at.v);
+        }
+      w.Close(']').Key("supplies").Open('[');
+      for (const Supply* s : TurretBuilder::SuppliesOnTheFloor()) {
+        const Ground at = plane.Pt(s->node()->position());
+        const auto [c, r] = builder->CellOf(s->node()->position());
+        w.Open('[').Num(at.u).Num(at.v).Num(c).Num(r).Close(']');
+      }
+      w.Close(']').Key("turrets").Open('[');
+      for (const ArenaTurret* t : e.FindObjectsOfType<ArenaTurret>()) {
+        const Ground at = plane.Pt(t->node()->position());
+        const auto [c, r] = builder->CellOf(t->node()->position());
+        w.Open('[').Num(at.u).Num(at.v).Num(t->Level).Num(c).Num(r).Close(']');
+      }
+      w.Close(']');
     }
-    if (screen.sprinting) p["sprint"] = true;
-    if (screen.blocking) p["block"] = true;
-    j["player"] = std::move(p);
+    w.Close('}');
   }
-  json people = json::array();
+
+  // Cars (the races): where they stand and which way they point, the player's own marked.
+  const auto vehicles = e.FindObjectsOfType<VehicleController>();
+  if (!vehicles.empty()) {
+    w.Key("cars").Open('[');
+    for (const VehicleController* v : vehicles) {
+      const SceneNode* n = v->node();
+      const Ground at = plane.Pt(n->position());
+      w.Open('{').Key("mine").Num(v->playerControlled).Key("n").Str(Humanize(n->name));
+      w.Key("x").Num(at.u).Key("yaw").Num(plane.Heading(n->forward())).Key("z").Num(at.v).Close('}');
+    }
+    w.Close(']');
+  }
+  w.Key("f").Num(frames_).Key("map").Num(mapVersion_);
+
+  // The mission's places: the marker, the objective and the way there.
+  if (SceneNode* m = CurrentMarker(e)) {
+    const Ground at = plane.Pt(VolumeCentre(*m));
+    w.Key("marker").Open('{').Key("n").Str(screen.marker ? screen.marker->name : Humanize(m->name)).XZ(at.u, at.v).Close('}');
+  }
+  if (SceneNode* o = CurrentObjective(e)) {
+    const glm::vec3 centre = VolumeCentre(*o);
+    const Ground at = plane.Pt(centre);
+    if (player && (cache_->pathFor != o->Id() || frames_ - cache_->pathAt >= kPathFrames)) {
+      cache_->pathFor = o->Id();
+      cache_->pathAt = frames_;
+      json path = json::array();
+      if (NavigationSystem* nav = NavigationSystem::Current()) {
+        const NavPath found = nav->FindPath(player->position(), centre);
+        if (found.status == NavPathStatus::Complete)
+          for (const glm::vec3& corner : found.corners) path.push_back(plane.At(corner));
+      }
+      cache_->pathText = path.dump();
+    }
+    w.Key("objective").Open('{').Key("n").Str(Humanize(ObjectiveName(*o))).Key("path").Raw(cache_->pathText);
+    w.XZ(at.u, at.v).Close('}');
+  }
+
+  // The characters, then those that only walk (a guide, a runner: navigation agents with no
+  // fighting body).
+  w.Key("people").Open('[');
   for (CharacterBase* c : e.FindObjectsOfType<CharacterBase>()) {
     SceneNode* n = c->node();
     if (n == player || !c->enabled()) continue;
-    const json at = plane.At(n->position());
+    const Ground at = plane.Pt(n->position());
     std::string name = n->name;
     if (const auto cut = name.find("(Clone)"); cut != std::string::npos) name.erase(cut);
-    people.push_back(json{{"n", Humanize(name)},
-                          {"x", at[0]},
-                          {"z", at[1]},
-                          {"yaw", plane.Heading(n->forward())},
-                          {"team", TeamOf(*n)},
-                          {"s", CharacterState(*c, player)},
-                          {"hp", static_cast<int>(std::ceil(std::max(0.f, c->currentHealth)))},
-                          {"max", c->maxHealth}});
+    w.Open('{').Key("hp").Num(static_cast<int>(std::ceil(std::max(0.f, c->currentHealth)))).Key("max").Num(c->maxHealth);
+    w.Key("n").Str(Humanize(name)).Key("s").Str(CharacterState(*c, player)).Key("team").Str(TeamOf(*n));
+    w.Key("x").Num(at.u).Key("yaw").Num(plane.Heading(n->forward())).Key("z").Num(at.v).Close('}');
   }
-  // Characters that only walk (a guide, a runner): navigation agents with no fighting body.
   for (const Ref<NavAgent>& ref : cache_->walkers) {
     const NavAgent* a = ref.Get();
     if (!a || !a->enabled() || !a->node()->activeInHierarchy()) continue;
     SceneNode* n = a->node();
-    const json at = plane.At(n->position());
-    people.push_back(json{{"n", Humanize(n->name)}, {"x", at[0]}, {"z", at[1]},
-                          {"yaw", plane.Heading(n->forward())}, {"team", ""}, {"s", "calm"}});
+    const Ground at = plane.Pt(n->position());
+    w.Open('{').Key("n").Str(Humanize(n->name)).Key("s").Str("calm").Key("team").Str("");
+    w.Key("x").Num(at.u).Key("yaw").Num(plane.Heading(n->forward())).Key("z").Num(at.v).Close('}');
   }
-  j["people"] = std::move(people);
-  // Cars (the races): where they stand and which way they point, the player's own marked.
-  json cars = json::array();
-  for (const VehicleController* v : e.FindObjectsOfType<VehicleController>()) {
-    const SceneNode* n = v->node();
-    const json at = plane.At(n->position());
-    cars.push_back(json{{"n", Humanize(n->name)}, {"x", at[0]}, {"z", at[1]},
-                        {"yaw", plane.Heading(n->forward())}, {"mine", v->playerControlled}});
-  }
-  if (!cars.empty()) j["cars"] = std::move(cars);
+  w.Close(']');
 
-  // The mission's places: the marker, the objective and the way there.
-  if (SceneNode* m = CurrentMarker(e)) {
-    const json at = plane.At(VolumeCentre(*m));
-    j["marker"] = json{{"x", at[0]}, {"z", at[1]}, {"n", screen.marker ? screen.marker->name : Humanize(m->name)}};
+  if (player) {
+    const Ground at = plane.Pt(player->position());
+    w.Key("player").Open('{');
+    if (screen.blocking) w.Key("block").Num(true);
+    if (screen.hasBody) w.Key("dead").Num(screen.dead).Key("hp").Num(screen.health).Key("max").Num(screen.maxHealth);
+    if (screen.sprinting) w.Key("sprint").Num(true);
+    if (screen.hasBody) w.Key("st").Num(screen.stamina);
+    w.Key("x").Num(at.u).Key("yaw").Num(plane.Heading(player->forward())).Key("z").Num(at.v).Close('}');
   }
-  if (SceneNode* o = CurrentObjective(e)) {
-    const glm::vec3 centre = VolumeCentre(*o);
-    const json at = plane.At(centre);
-    if (player && (cache_->pathFor != o->Id() || frames_ - cache_->pathAt >= kPathFrames)) {
-      cache_->pathFor = o->Id();
-      cache_->pathAt = frames_;
-      cache_->path = json::array();
-      if (NavigationSystem* nav = NavigationSystem::Current()) {
-        const NavPath path = nav->FindPath(player->position(), centre);
-        if (path.status == NavPathStatus::Complete)
-          for (const glm::vec3& corner : path.corners) cache_->path.push_back(plane.At(corner));
-      }
-    }
-    j["objective"] = json{{"x", at[0]}, {"z", at[1]}, {"n", Humanize(ObjectiveName(*o))}, {"path", cache_->path}};
-  }
+  w.Key("scene").Num(screen.scene).Key("t").Num(Cm(static_cast<float>(e.time.unscaledTime)));
 
   // Doors, traps and seats, with their outlines where they have a collider (a door moves).
-  json things = json::array();
+  bool anyThing = false;
   for (const Thing& thing : cache_->things) {
     const SceneNode* n = thing.node.Get();
     if (!n || !n->activeInHierarchy()) continue;
-    const json at = plane.At(n->position());
-    json t{{"k", thing.kind}, {"n", Humanize(n->name)}, {"x", at[0]}, {"z", at[1]}};
-    if (std::string state = ThingState(thing, *n); !state.empty()) t["s"] = std::move(state);
-    if (const Collider* c = n->GetComponent<Collider>(); c && c->enabled()) t["shape"] = Shape(*c, plane);
-    things.push_back(std::move(t));
+    if (!anyThing) w.Key("things").Open('[');
+    anyThing = true;
+    const Ground at = plane.Pt(n->position());
+    w.Open('{').Key("k").Str(thing.kind).Key("n").Str(Humanize(n->name));
+    if (std::string state = ThingState(thing, *n); !state.empty()) w.Key("s").Str(state);
+    if (const Collider* c = n->GetComponent<Collider>(); c && c->enabled()) w.Key("shape").Raw(Shape(*c, plane).dump());
+    w.XZ(at.u, at.v).Close('}');
   }
-  if (!things.empty()) j["things"] = std::move(things);
+  if (anyThing) w.Close(']');
+  w.Key("ts").Num(Cm(e.timeScale()));
 
-  // The wave kit's pieces.
-  if (plane.xy) {
-    json a = json::object();
-    if (const TurretBuilder* builder = cache_->builder.Get()) {
-      json turrets = json::array(), enemies = json::array(), shots = json::array(), supplies = json::array();
-      for (const ArenaTurret* t : e.FindObjectsOfType<ArenaTurret>()) {
-        const json at = plane.At(t->node()->position());
-        const auto [c, r] = builder->CellOf(t->node()->position());
-        turrets.push_back(json::array({at[0], at[1], t->Level, c, r}));
-      }
-      for (const EnemyHealth* en : e.FindObjectsOfType<EnemyHealth>()) {
-        if (en->dead()) continue;
-        const json at = plane.At(en->node()->position());
-        enemies.push_back(json::array({at[0], at[1], en->_currentHealth, en->MaxHealth, en->GetComponent<RoundBoss>() != nullptr}));
-      }
-      for (const Projectile* p : e.FindObjectsOfType<Projectile>())
-        if (p->node()->activeInHierarchy()) shots.push_back(plane.At(p->node()->position()));
-      for (const Supply* s : TurretBuilder::SuppliesOnTheFloor()) {
-        const json at = plane.At(s->node()->position());
-        const auto [c, r] = builder->CellOf(s->node()->position());
-        supplies.push_back(json::array({at[0], at[1], c, r}));
-      }
-      if (const ArenaBase* base = builder->Base.Get()) {
-        const json at = plane.At(base->node()->position());
-        a["base"] = json{{"x", at[0]}, {"z", at[1]}, {"hp", base->_health}, {"max", base->MaxHealth},
-                         {"supplies", base->Supplies}, {"yaw", plane.Heading(base->node()->right())},
-                         {"won", base->_won}, {"lost", base->_lost}};
-      }
-      a["turrets"] = std::move(turrets);
-      a["enemies"] = std::move(enemies);
-      a["shots"] = std::move(shots);
-      a["supplies"] = std::move(supplies);
-    }
-    j["arena"] = std::move(a);
+  if (readScreen) {
+    cache_->uiText = ReadUi(e, screen).dump();
+    cache_->uiScene = e.activeSceneIndex();
   }
+  w.Key("ui").Raw(cache_->uiText).Close('}');
+  cache_->frameSize = text.size();
+  return text;
+}
 
-  if (!readScreen) return j;
+json ViewState::ReadUi(Engine& e, const Screen& screen) {
+  const Plane plane = cache_->plane;
   // The screen: panels with their texts, pictures and buttons; the dialogue box; the status.
   auto picture = [&](const ImageWidget& img, const std::string& node) {
     json p{{"n", node}, {"c", Hex(img.color)}};
@@ -528,12 +649,11 @@ json ViewState::Build(Engine& e, bool readScreen) {
   json worldTexts = json::array();
   for (const WorldText& w : screen.worldTexts)
     if (const SceneNode* n = e.FindNode(w.path)) {
-      const json at = plane.At(n->position());
-      worldTexts.push_back(json{{"x", at[0]}, {"z", at[1]}, {"t", w.text}, {"who", w.speaker}});
+      const Ground at = plane.Pt(n->position());
+      worldTexts.push_back(json{{"x", at.u}, {"z", at.v}, {"t", w.text}, {"who", w.speaker}});
     }
   if (!worldTexts.empty()) ui["world"] = std::move(worldTexts);
-  j["ui"] = std::move(ui);
-  return j;
+  return ui;
 }
 
 }  // namespace campus::app

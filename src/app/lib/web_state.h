@@ -30,6 +30,8 @@ class Engine;
 
 namespace campus::app {
 
+struct Screen;
+
 /// A picture's pixels, RGBA, rows top first.
 struct ViewPicture {
   int width = 0;
@@ -71,8 +73,11 @@ class ViewState {
  private:
   struct Cache;
   void CheckMap(Engine& engine);
-  /// The frame; the screen is read again only when `readScreen` (and only then is "ui" in it).
-  nlohmann::json Build(Engine& engine, bool readScreen);
+  /// The frame as JSON text; the screen is read again only when `readScreen` (else its part is
+  /// the one last read).
+  std::string Write(Engine& engine, bool readScreen);
+  /// The screen's part of the frame.
+  nlohmann::json ReadUi(Engine& engine, const Screen& screen);
 
   std::string mapText_;
   std::string mapBody_;  // the map without its version, to compare
