@@ -572,7 +572,7 @@ std::string ViewState::Write(Engine& e, bool readScreen) {
   w.Key("ts").Num(Cm(e.timeScale()));
 
   if (readScreen) {
-    cache_->uiText = ReadUi(e, screen).dump();
+    cache_->uiText = WriteUi(e, screen);
     cache_->uiScene = e.activeSceneIndex();
   }
   w.Key("ui").Raw(cache_->uiText).Close('}');
@@ -580,80 +580,100 @@ std::string ViewState::Write(Engine& e, bool readScreen) {
   return text;
 }
 
-json ViewState::ReadUi(Engine& e, const Screen& screen) {
+std::string ViewState::WriteUi(Engine& e, const Screen& screen) {
   const Plane plane = cache_->plane;
   // The screen: panels with their texts, pictures and buttons; the dialogue box; the status.
-  auto picture = [&](const ImageWidget& img, const std::string& node) {
-    json p{{"n", node}, {"c", Hex(img.color)}};
-    if (img.filled) p["fill"] = Cm(img.fillAmount);
-    if (const SpriteAsset* s = img.sprite.Get()) {
-      p["s"] = s->name;
-      p["w"] = Cm(s->size.x);
-      p["h"] = Cm(s->size.y);
+  // Keys in sorted order, as a document dumps them.
+  auto picture = [&](JsonText& w, const ImageWidget& img, const std::string& node) {
+    w.Open('{').Key("c").Str(Hex(img.color));
+    if (img.filled) w.Key("fill").Num(Cm(img.fillAmount));
+    const SpriteAsset* s = img.sprite.Get();
+    if (s) w.Key("h").Num(Cm(s->size.y));
+    if (s) {
       const std::size_t expected = static_cast<std::size_t>(std::max(0.f, s->size.x)) *
                                    static_cast<std::size_t>(std::max(0.f, s->size.y)) * 4;
       if (!s->rgba.empty() && s->rgba.size() == expected) {
-        p["id"] = std::to_string(s->Id());
+        w.Key("id").Str(std::to_string(s->Id()));
         if (cache_->pictures.insert(s->Id()).second)
           cache_->fresh.emplace_back(
               s->Id(), ViewPicture{static_cast<int>(s->size.x), static_cast<int>(s->size.y), s->rgba});
       }
     }
-    return p;
+    w.Key("n").Str(node);
+    if (s) w.Key("s").Str(s->name).Key("w").Num(Cm(s->size.x));
+    w.Close('}');
   };
   // A button with its picture (a cross-promotion icon, a control's sprite) when it has one.
-  auto button = [&](const ScreenButton& b) {
-    json j{{"l", b.label}, {"p", b.path}, {"on", b.interactable}};
+  auto button = [&](JsonText& w, const ScreenButton& b) {
+    w.Open('{').Key("l").Str(b.label).Key("on").Num(b.interactable).Key("p").Str(b.path);
     if (const SceneNode* n = e.FindNode(b.path))
-      if (const auto* img = n->GetComponent<ImageWidget>(); img && img->enabled() && img->sprite)
-        j["pic"] = picture(*img, n->name);
-    return j;
+      if (const auto* img = n->GetComponent<ImageWidget>(); img && img->enabled() && img->sprite) {
+        w.Key("pic");
+        picture(w, *img, n->name);
+      }
+    w.Close('}');
   };
-  json panels = json::array();
+  // The panels first (their pictures are met before the dialogue's), though they are written after.
+  std::string panels;
+  JsonText pw(panels);
+  pw.Open('[');
   for (const ScreenPanel& panel : screen.panels) {
-    json pj{{"p", panel.path}, {"title", panel.title}, {"texts", panel.texts}};
-    json buttons = json::array();
-    for (const ScreenButton& b : panel.buttons) buttons.push_back(button(b));
-    pj["buttons"] = std::move(buttons);
-    json pics = json::array();
+    pw.Open('{').Key("buttons").Open('[');
+    for (const ScreenButton& b : panel.buttons) button(pw, b);
+    pw.Close(']').Key("p").Str(panel.path);
+    bool anyPic = false;
     if (const SceneNode* owner = e.FindNode(panel.path)) {
       auto consider = [&](const SceneNode& n) {
         if (!n.activeInHierarchy() || n.GetComponent<ButtonWidget>()) return;
-        if (const auto* img = n.GetComponent<ImageWidget>(); img && img->enabled()) pics.push_back(picture(*img, n.name));
+        if (const auto* img = n.GetComponent<ImageWidget>(); img && img->enabled()) {
+          if (!anyPic) pw.Key("pics").Open('[');
+          anyPic = true;
+          picture(pw, *img, n.name);
+        }
       };
       consider(*owner);
       for (const auto& ch : owner->children()) consider(*ch);
     }
-    if (!pics.empty()) pj["pics"] = std::move(pics);
-    panels.push_back(std::move(pj));
+    if (anyPic) pw.Close(']');
+    pw.Key("texts").Open('[');
+    for (const std::string& t : panel.texts) pw.Str(t);
+    pw.Close(']').Key("title").Str(panel.title).Close('}');
   }
-  json ui{{"panels", std::move(panels)}};
+  pw.Close(']');
+
+  std::string text;
+  text.reserve(panels.size() + 512);
+  JsonText w(text);
+  w.Open('{');
   if (screen.dialogue.open) {
-    json buttons = json::array();
-    for (const ScreenButton& b : screen.dialogue.buttons) buttons.push_back(button(b));
-    ui["dialogue"] = json{{"speaker", screen.dialogue.speaker}, {"line", screen.dialogue.line},
-                          {"message", screen.dialogue.message}, {"typing", screen.dialogue.typing},
-                          {"buttons", std::move(buttons)}};
+    w.Key("dialogue").Open('{').Key("buttons").Open('[');
+    for (const ScreenButton& b : screen.dialogue.buttons) button(w, b);
+    w.Close(']').Key("line").Str(screen.dialogue.line).Key("message").Str(screen.dialogue.message);
+    w.Key("speaker").Str(screen.dialogue.speaker).Key("typing").Num(screen.dialogue.typing).Close('}');
   }
-  json status = json::object();
-  if (screen.mission) status["mission"] = *screen.mission;
-  if (!screen.missionTitle.empty()) status["title"] = screen.missionTitle;
-  if (screen.mission) status["inMission"] = screen.inMission;
-  if (screen.cash) status["cash"] = *screen.cash;
-  if (!screen.timer.empty()) status["timer"] = screen.timer;
-  if (screen.nearestPlace) status["near"] = screen.nearestPlace->name;
-  if (!screen.fingerOn.empty()) status["finger"] = screen.fingerOn;
+  w.Key("panels").Raw(panels);
+  w.Key("status").Open('{');
+  if (screen.cash) w.Key("cash").Num(*screen.cash);
   if (screen.escorted)
-    status["escort"] = json{{"n", screen.escorted->name}, {"hp", screen.escorted->health}, {"max", screen.escorted->maxHealth}};
-  ui["status"] = std::move(status);
-  json worldTexts = json::array();
-  for (const WorldText& w : screen.worldTexts)
-    if (const SceneNode* n = e.FindNode(w.path)) {
+    w.Key("escort").Open('{').Key("hp").Num(screen.escorted->health).Key("max").Num(screen.escorted->maxHealth)
+        .Key("n").Str(screen.escorted->name).Close('}');
+  if (!screen.fingerOn.empty()) w.Key("finger").Str(screen.fingerOn);
+  if (screen.mission) w.Key("inMission").Num(screen.inMission).Key("mission").Num(*screen.mission);
+  if (screen.nearestPlace) w.Key("near").Str(screen.nearestPlace->name);
+  if (!screen.timer.empty()) w.Key("timer").Str(screen.timer);
+  if (!screen.missionTitle.empty()) w.Key("title").Str(screen.missionTitle);
+  w.Close('}');
+  bool anyWorld = false;
+  for (const WorldText& t : screen.worldTexts)
+    if (const SceneNode* n = e.FindNode(t.path)) {
+      if (!anyWorld) w.Key("world").Open('[');
+      anyWorld = true;
       const Ground at = plane.Pt(n->position());
-      worldTexts.push_back(json{{"x", at.u}, {"z", at.v}, {"t", w.text}, {"who", w.speaker}});
+      w.Open('{').Key("t").Str(t.text).Key("who").Str(t.speaker).XZ(at.u, at.v).Close('}');
     }
-  if (!worldTexts.empty()) ui["world"] = std::move(worldTexts);
-  return ui;
+  if (anyWorld) w.Close(']');
+  w.Close('}');
+  return text;
 }
 
 }  // namespace campus::app

@@ -76,8 +76,8 @@ class ViewState {
   /// The frame as JSON text; the screen is read again only when `readScreen` (else its part is
   /// the one last read).
   std::string Write(Engine& engine, bool readScreen);
-  /// The screen's part of the frame.
-  nlohmann::json ReadUi(Engine& engine, const Screen& screen);
+  /// The screen's part of the frame as JSON text.
+  std::string WriteUi(Engine& engine, const Screen& screen);
 
   std::string mapText_;
   std::string mapBody_;  // the map without its version, to compare
