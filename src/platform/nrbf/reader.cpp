@@ -18,6 +18,45 @@ namespace {
 constexpr std::size_t kMapEntryCost = 64;
 constexpr std::size_t kSharedCost = 32;  // control block of a shared object
 
+// Object id -> nonzero packed reference, open addressing with linear probing, at most 3/4 full.
+class IdTable {
+ public:
+  // False when the id is already there.
+  bool insert(std::int32_t id, std::uint32_t ref) {
+    if ((count_ + 1) * 4 > slots_.size() * 3) grow();
+    Slot& s = probe(id);
+    if (s.ref != 0) return false;
+    s = Slot{id, ref};
+    ++count_;
+    return true;
+  }
+  // The reference of `id`, or 0.
+  std::uint32_t find(std::int32_t id) const {
+    if (slots_.empty()) return 0;
+    return const_cast<IdTable*>(this)->probe(id).ref;
+  }
+
+ private:
+  struct Slot {
+    std::int32_t id = 0;
+    std::uint32_t ref = 0;
+  };
+  Slot& probe(std::int32_t id) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = static_cast<std::size_t>((static_cast<std::uint32_t>(id) * 0x9E3779B97F4A7C15ull) >> 17) & mask;
+    while (slots_[i].ref != 0 && slots_[i].id != id) i = (i + 1) & mask;
+    return slots_[i];
+  }
+  void grow() {
+    std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& s : old)
+      if (s.ref != 0) probe(s.id) = s;
+  }
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+};
+
 class StreamReader {
  public:
   StreamReader(std::span<const std::uint8_t> in, const ReadLimits& limits) : in_(in), limits_(limits) {
@@ -30,13 +69,13 @@ class StreamReader {
   Result<ArrayRef> run() {
     std::int32_t rootId = 0;
     if (!readHeader(rootId) || !readObjects() || !resolve()) return *error_;
-    auto root = objects_.find(rootId);
-    if (root == objects_.end()) return Error{1, "the root object " + std::to_string(rootId) + " is not in the stream"};
-    if (root->second.text) return Error{1, "the root object " + std::to_string(rootId) + " is a string, not an array"};
-    if (root->second.isClass) {
+    const auto root = findObject(rootId);
+    if (!root) return Error{1, "the root object " + std::to_string(rootId) + " is not in the stream"};
+    if (root->text) return Error{1, "the root object " + std::to_string(rootId) + " is a string, not an array"};
+    if (root->isClass) {
       return Error{1, "the root object " + std::to_string(rootId) + " is a class record, not an array"};
     }
-    return ArrayRef(arrays_[root->second.array]);
+    return ArrayRef(arrays_[root->array]);
   }
 
  private:
@@ -214,12 +253,28 @@ class StreamReader {
     }
   }
 
-  bool defineObject(std::int32_t id, std::size_t at, Object object) {
+  // A text is named by the slot it was read into (slots never move once read, and a text's is
+  // never written again), so that the table holds 8 bytes for it rather than another owner.
+  bool defineObject(std::int32_t id, std::size_t at, Object object, const Value* textSlot = nullptr) {
     if (!charge(kMapEntryCost)) return false;
-    if (!objects_.emplace(id, std::move(object)).second) {
-      return fail(at, "object id " + std::to_string(id) + " is defined twice");
-    }
+    const std::size_t index = textSlot ? texts_.size() : object.array;
+    if (index >= kMaxObjects) return fail(at, "more than " + std::to_string(kMaxObjects) + " objects of one kind");
+    const std::uint32_t ref = (static_cast<std::uint32_t>(index) << 2) |
+                              (textSlot ? kTextRef : object.isClass ? kClassRef : kArrayRef);
+    if (!objectIds_.insert(id, ref)) return fail(at, "object id " + std::to_string(id) + " is defined twice");
+    if (textSlot) texts_.push_back(textSlot);
     return true;
+  }
+
+  std::optional<Object> findObject(std::int32_t id) const {
+    const std::uint32_t ref = objectIds_.find(id);
+    if (ref == 0) return std::nullopt;
+    const std::size_t index = static_cast<std::size_t>(ref >> 2);
+    switch (ref & 3) {
+      case kTextRef: return Object{*texts_[index]->text(), 0, false};
+      case kClassRef: return Object{nullptr, index, true};
+      default: return Object{nullptr, index, false};
+    }
   }
 
   bool readArray(std::size_t at) {
@@ -324,10 +379,8 @@ class StreamReader {
     std::int32_t id = 0;
     std::string bytes;
     if (!i32(id) || !str(bytes) || !charge(kSharedCost)) return false;
-    auto text = std::make_shared<const std::string>(std::move(bytes));
-    if (!defineObject(id, at, Object{text, 0, false})) return false;
-    slot = Text(std::move(text));
-    return true;
+    slot = Text(std::make_shared<const std::string>(std::move(bytes)));
+    return defineObject(id, at, Object{nullptr, 0, false}, &slot);
   }
 
   bool readClassDef(std::size_t at, std::int32_t& id, ClassDefRef& out) {
@@ -455,15 +508,15 @@ class StreamReader {
     }
     edges.reserve(fixups_.size());
     for (const Fixup& f : fixups_) {
-      auto it = objects_.find(f.target);
-      if (it == objects_.end()) {
+      const auto target = findObject(f.target);
+      if (!target) {
         return fail(f.offset, "a MemberReference names object id " + std::to_string(f.target) +
                                   ", which the stream does not define");
       }
-      if (auto why = slotMismatch(*f.type, peek(it->second))) {
+      if (auto why = slotMismatch(*f.type, peek(*target))) {
         return fail(f.offset, "the MemberReference to object " + std::to_string(f.target) + " does not fit: " + *why);
       }
-      if (!it->second.text) edges.emplace_back(nodeOf(f.from), nodeOf(it->second));
+      if (!target->text) edges.emplace_back(nodeOf(f.from), nodeOf(*target));
     }
     std::vector<std::size_t> rank;  // each node's place in an order that has what it references first
     if (!acyclic(std::move(edges), rank)) return false;
@@ -474,7 +527,7 @@ class StreamReader {
     });
     for (std::size_t i : order) {
       const Fixup& f = fixups_[i];
-      const Object& o = objects_.find(f.target)->second;
+      const Object o = *findObject(f.target);
       if (o.isClass && !charge(copyCost(classObjects_[o.array].value))) return false;
       *f.slot = peek(o);
     }
@@ -556,7 +609,12 @@ class StreamReader {
 
   std::unordered_map<std::int32_t, std::string> libraries_;
   std::unordered_map<std::int32_t, ClassDefRef> classes_;  // by the id of their defining record
-  std::unordered_map<std::int32_t, Object> objects_;
+  // Object ids -> what they name, packed: (index << 2) | kind. Texts are the most numerous
+  // objects of a typical stream, so an entry takes 16 bytes instead of a hash map node.
+  static constexpr std::uint32_t kTextRef = 1, kArrayRef = 2, kClassRef = 3;
+  static constexpr std::size_t kMaxObjects = std::size_t{1} << 30;
+  IdTable objectIds_;
+  std::vector<const Value*> texts_;
   std::vector<std::shared_ptr<ArrayValue>> arrays_;
   std::vector<std::int32_t> arrayIds_;
   // Class records standing on their own, in stream order (a deque: the references into their
