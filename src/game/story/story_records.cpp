@@ -107,34 +107,36 @@ class StoryDecoder {
                   : fileSize * kFactor + kSlack;
   }
 
-  nrbf::Result<std::vector<levelData>> run(const ArrayValue& root) {
+  // `owned`: the caller holds the only reference to `root`, so the records can be released as
+  // they are decoded (arrays shared inside it are kept until their last use).
+  nrbf::Result<std::vector<levelData>> run(const ArrayValue& root, bool owned) {
     if (root.element != TypeRef::ofClass(kLevelData, root.element.library)) {
       return Error{root.offset, "the root is an array of " + nrbf::describe(root.element) + ", not of " + kLevelData};
     }
     std::vector<levelData> all;
-    if (!decodeArray(root, "mission", all, &StoryDecoder::decodeMission)) return *error_;
+    if (!decodeArray(root, owned, "mission", all, &StoryDecoder::decodeMission)) return *error_;
     return all;
   }
 
  private:
   template <class T>
-  using DecodeOne = bool (StoryDecoder::*)(const ClassValue&, T&);
+  using DecodeOne = bool (StoryDecoder::*)(const ClassValue&, bool, T&);
 
   bool fail(std::size_t offset, std::string reason) {
     error_ = Error{offset, std::move(reason)};
     return false;
   }
 
-  bool decodeMission(const ClassValue& record, levelData& mission) {
-    return decodeArrayMember(record, kStoryChunks, "conversation", mission.story_chunks,
+  bool decodeMission(const ClassValue& record, bool owned, levelData& mission) {
+    return decodeArrayMember(record, owned, kStoryChunks, "conversation", mission.story_chunks,
                              &StoryDecoder::decodeConversation);
   }
 
-  bool decodeConversation(const ClassValue& record, storychunks& conversation) {
-    return decodeArrayMember(record, kDdata, "line", conversation.dialouges, &StoryDecoder::decodeLine);
+  bool decodeConversation(const ClassValue& record, bool owned, storychunks& conversation) {
+    return decodeArrayMember(record, owned, kDdata, "line", conversation.dialouges, &StoryDecoder::decodeLine);
   }
 
-  bool decodeLine(const ClassValue& record, ddata& line) {
+  bool decodeLine(const ClassValue& record, bool, ddata& line) {
     if (!checkClass(record)) return false;
     const ClassValue* speaker = record.members[memberIndex(record, 0)].object();
     if (!speaker) return fail(offset_, "a line has no speaker record");
@@ -149,7 +151,7 @@ class StoryDecoder {
   // Elements of `array`, each an inline record of the array's class, decoded by `decodeOne`.
   // A shared array is decoded once per reference, so the copies are held to the budget.
   template <class T>
-  bool decodeArray(const ArrayValue& array, const char* what, std::vector<T>& out, DecodeOne<T> decodeOne) {
+  bool decodeArray(const ArrayValue& array, bool owned, const char* what, std::vector<T>& out, DecodeOne<T> decodeOne) {
     const std::size_t n = array.items.size();
     if (n * sizeof(T) > budget_ - used_) {
       return fail(array.offset, "shared arrays expand the story beyond " + std::to_string(budget_) +
@@ -165,7 +167,10 @@ class StoryDecoder {
         return fail(array.offset, std::string(what) + " " + std::to_string(i) + " of the array of " +
                                       array.element.className + " is not a record");
       }
-      if (!(this->*decodeOne)(*record, out[i])) return false;
+      if (!(this->*decodeOne)(*record, owned, out[i])) return false;
+      // The graph's arrays are made mutable by the reader and held only here: dropping each
+      // record once decoded keeps the graph and the story from being held in full together.
+      if (owned) const_cast<Value&>(array.items[i]) = Null{};
     }
     offset_ = outer;
     return true;
@@ -173,7 +178,7 @@ class StoryDecoder {
 
   // The only member of `record`: absent, or an array of `elementClass` records.
   template <class T>
-  bool decodeArrayMember(const ClassValue& record, const char* elementClass, const char* what,
+  bool decodeArrayMember(const ClassValue& record, bool owned, const char* elementClass, const char* what,
                          std::optional<std::vector<T>>& out, DecodeOne<T> decodeOne) {
     if (!checkClass(record)) return false;
     const Value& value = record.members[memberIndex(record, 0)];
@@ -188,7 +193,7 @@ class StoryDecoder {
                                         elementClass + " belongs");
     }
     out.emplace();
-    return decodeArray(**array, what, *out, decodeOne);
+    return decodeArray(**array, owned && array->use_count() == 1, what, *out, decodeOne);
   }
 
   // The game's members of each class, in the game's order.
@@ -231,18 +236,23 @@ class StoryDecoder {
       }
       layout.push_back(static_cast<std::size_t>(found - def->members.begin()));
     }
-    layouts_.emplace(def, std::move(layout));
+    layouts_.emplace(def, Layout{record.def, std::move(layout)});
     return true;
   }
 
   std::size_t memberIndex(const ClassValue& record, std::size_t expected) const {
-    return layouts_.at(record.def.get())[expected];
+    return layouts_.at(record.def.get()).members[expected];
   }
 
   std::size_t budget_ = 0;
   std::size_t used_ = 0;
   std::size_t offset_ = 0;  // record offset of the array whose elements are being decoded, for errors
-  std::unordered_map<const ClassDef*, std::vector<std::size_t>> layouts_;
+  // Held with its class, so that no class checked here can be released and its address reused.
+  struct Layout {
+    ClassDefRef def;
+    std::vector<std::size_t> members;
+  };
+  std::unordered_map<const ClassDef*, Layout> layouts_;
   std::optional<Error> error_;
 };
 
@@ -286,7 +296,8 @@ nrbf::Result<std::vector<std::uint8_t>> writeStory(const StoryArray& all) {
 nrbf::Result<std::vector<levelData>> readStory(std::span<const std::uint8_t> bytes) {
   auto graph = nrbf::read(bytes);
   if (!graph) return graph.error();
-  return StoryDecoder(bytes.size()).run(*graph.value());
+  const ArrayRef root = std::move(graph).value();
+  return StoryDecoder(bytes.size()).run(*root, root.use_count() == 1);
 }
 
 nrbf::Status writeStoryFile(const std::filesystem::path& path, const StoryArray& all) {
