@@ -182,11 +182,16 @@ T* SceneNode::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> SceneNode::GetComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
-  if (!includeInactive && !activeInHierarchy_) return out;
-  for (T* t : GetComponents<T>()) out.push_back(t);
-  for (auto& ch : children_)
-    for (T* t : ch->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+  AppendComponentsInChildren(out, includeInactive);
   return out;
+}
+
+template <class T>
+void SceneNode::AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return;
+  for (auto& c : components_)
+    if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
+  for (auto& ch : children_) ch->AppendComponentsInChildren(out, includeInactive);
 }
 
 template <class T>

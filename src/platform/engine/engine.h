@@ -110,8 +110,7 @@ class Engine {
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (auto& r : roots_)
-      for (T* t : r->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+    for (auto& r : roots_) r->AppendComponentsInChildren(out, includeInactive);
     return out;
   }
 

@@ -94,6 +94,9 @@ class SceneNode final : public Object {
   T* GetComponentInChildren(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  /// The same, added to the end of `out` (one list for a whole walk, as the scene's finds use).
+  template <class T>
+  void AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
   /// On this node or any ancestor (active ones unless includeInactive).
   template <class T>
   T* GetComponentInParent(bool includeInactive = false) const;

@@ -188,6 +188,32 @@ TEST(NodeTest, GetComponentFindsEveryTypeAComponentIs) {
   EXPECT_EQ(e.FindObjectsOfType<LookupDerived>().size(), 2u);
 }
 
+TEST(NodeTest, ComponentsInChildrenComeDepthFirstAndSkipInactiveBranchesUnlessAsked) {
+  Engine e;
+  SceneNode* root = e.CreateNode("Root");
+  auto* r = root->AddComponent<LookupBase>();
+  SceneNode* a = root->CreateChild("A");
+  SceneNode* a1 = a->CreateChild("A1");
+  auto* x = a1->AddComponent<LookupDerived>();
+  a1->AddComponent<LookupOther>();
+  auto* y = a->AddComponent<LookupBase>();
+  SceneNode* b = root->CreateChild("B");
+  auto* z = b->AddComponent<LookupBase>();
+  b->SetActive(false);
+  SceneNode* other = e.CreateNode("Other");
+  auto* w = other->AddComponent<LookupDerived>();
+
+  EXPECT_EQ(root->GetComponentsInChildren<LookupBase>(), (std::vector<LookupBase*>{r, y, x}));
+  EXPECT_EQ(root->GetComponentsInChildren<LookupBase>(true), (std::vector<LookupBase*>{r, y, x, z}));
+  EXPECT_TRUE(b->GetComponentsInChildren<LookupBase>().empty());
+  // Appending keeps what the list held, in the same order as the scene's find.
+  std::vector<LookupBase*> list{w};
+  a->AppendComponentsInChildren(list);
+  EXPECT_EQ(list, (std::vector<LookupBase*>{w, y, x}));
+  EXPECT_EQ(e.FindObjectsOfType<LookupBase>(), (std::vector<LookupBase*>{r, y, x, w}));
+  EXPECT_EQ(e.FindObjectsOfType<LookupBase>(true), (std::vector<LookupBase*>{r, y, x, z, w}));
+}
+
 // A component at which the walk below changes the node's component list.
 class ListChanger : public Component {
   CAMPUS_TYPE(ListChanger, Component)
