@@ -26,7 +26,10 @@ struct BundledCampus {
   std::shared_ptr<Game> game;
   std::unique_ptr<ServicesServer> services;
 
-  bool Open(std::string& error) {
+  /// The main menu, its services served on loopback and every deployment address pointed at
+  /// them. With `settleEachFrame` transfers finish within the frame that sent them (simulated
+  /// time); without, they run on the wire and the menu waits until its start-up fetches are done.
+  bool OpenMenu(std::string& error, bool settleEachFrame = true) {
     auto folder = app::FindBundledGame();
     if (!folder) return error = "content/campus not found", false;
     game = Game::Open(*folder, error);
@@ -37,10 +40,18 @@ struct BundledCampus {
     for (const char* key : {"TARVELO_DOT_COM", "MERIDAX_DOT_COM", "SOLQUIN_DOT_COM", "BRANTIK_DOT_COM",
                             "connectivityProbeURL"})
       engine.deployment[key] = services->BaseURL();
-    WebClient::SetSettleEachFrame(true);
+    WebClient::SetSettleEachFrame(settleEachFrame);
     Log::SetEcho(false);
     if (!engine.LoadSceneNow(0, &error)) return false;
     for (int i = 0; i < 60 * 5 && engine.activeSceneIndex() != 1; ++i) engine.Tick(kFrame);
+    if (engine.activeSceneIndex() != 1) return error = "the main menu did not load", false;
+    for (int i = 0; i < 60 && WebClient::InFlight() > 0; ++i) engine.Tick(kFrame);
+    return true;
+  }
+
+  /// The menu, then Play pressed and the opening cutscene closed: normal play.
+  bool Open(std::string& error) {
+    if (!OpenMenu(error)) return false;
     SceneNode* play = engine.FindNode("/Menu/Main/Play");
     if (!play || !play->GetComponent<ButtonWidget>()) return error = "no Play button at /Menu/Main/Play", false;
     play->GetComponent<ButtonWidget>()->Press();

@@ -19,12 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/lib/game_locator.h"
+#include "bundled_campus.h"
 #include "game/services/cross_promo_server.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
-#include "platform/scene/game.h"
-#include "platform/web/services_server.h"
 #include "platform/web/web_request.h"
 
 using namespace campus;
@@ -36,31 +34,12 @@ constexpr float kFrame = 1.f / 60;
 constexpr auto kFramePeriod = std::chrono::microseconds(16667);
 
 /// The bundled game on its main menu, its services served on loopback, its own start-up
-/// fetches done.
+/// fetches done over the wire.
 struct ServedMenu {
-  Engine engine;
-  std::shared_ptr<Game> game;
-  std::unique_ptr<ServicesServer> server;
+  bench::BundledCampus campus;
+  Engine& engine = campus.engine;
 
-  bool Open(std::string& error) {
-    auto folder = app::FindBundledGame();
-    if (!folder) return error = "content/campus not found", false;
-    game = Game::Open(*folder, error);
-    if (!game) return false;
-    game->Install(engine);
-    server = std::make_unique<ServicesServer>(*folder / engine.Deployment("services"));
-    if (!server->Start(0, error)) return false;
-    for (const char* key : {"TARVELO_DOT_COM", "MERIDAX_DOT_COM", "SOLQUIN_DOT_COM", "BRANTIK_DOT_COM",
-                            "connectivityProbeURL"})
-      engine.deployment[key] = server->BaseURL();
-    WebClient::SetSettleEachFrame(false);
-    Log::SetEcho(false);
-    if (!engine.LoadSceneNow(0, &error)) return false;
-    for (int i = 0; i < 60 * 5 && engine.activeSceneIndex() != 1; ++i) Frame();
-    if (engine.activeSceneIndex() != 1) return error = "the main menu did not load", false;
-    for (int i = 0; i < 60 && WebClient::InFlight() > 0; ++i) Frame();
-    return true;
-  }
+  bool Open(std::string& error) { return campus.OpenMenu(error, /*settleEachFrame=*/false); }
   /// One frame; its cost in microseconds.
   double Frame() {
     const auto start = Clock::now();
