@@ -103,16 +103,7 @@ int shownStyle(const SceneNode* holder) {
   return shown;
 }
 
-class CustomizationTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Log::Clear();
-    ResetAllStatics();
-  }
-  Engine e;
-  Recorder rec;
-  Linked linked{&rec};
-};
+class CustomizationTest : public EconomyTest {};
 
 }  // namespace
 

@@ -67,11 +67,10 @@ DailyScene Launch(Engine& e) {
   return s;
 }
 
-class DailyBonusTest : public ::testing::Test {
+class DailyBonusTest : public EconomyTest {
  protected:
   void SetUp() override {
-    Log::Clear();
-    ResetAllStatics();
+    EconomyTest::SetUp();
     e.device.SetNowUnixSeconds(kStart);
   }
   /// A new launch of the menu on the same device (the store is kept).
@@ -79,9 +78,6 @@ class DailyBonusTest : public ::testing::Test {
     e.DestroyImmediate(e.FindNode("/Daily"));
     return Launch(e);
   }
-  Engine e;
-  Recorder rec;
-  Linked linked{&rec};
 };
 
 }  // namespace

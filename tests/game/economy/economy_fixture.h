@@ -10,6 +10,7 @@
 #include "game/core/playerPrefz.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/statics.h"
 #include "platform/engine/ui.h"
 #include "support/scene_builder.h"
 #include "support/service_recorder.h"
@@ -28,6 +29,18 @@ using Recorder = testsupport::ServiceRecorder;
 
 /// Plugs the recorder into those links for one test; unplugs them all at the end.
 using Linked = testsupport::Plugged<analyticsLink, adsLink, crossPromoLink, playerWeaponsLink>;
+
+/// A fresh log and class-level state, an engine, and the recorder plugged in for the test.
+class EconomyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    campus::Log::Clear();
+    campus::ResetAllStatics();
+  }
+  campus::Engine e;
+  Recorder rec;
+  Linked linked{&rec};
+};
 
 using testsupport::Child;
 using testsupport::Image;

@@ -123,16 +123,7 @@ InventoryScene BuildInventory(Engine& e) {
   return s;
 }
 
-class InventoryTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Log::Clear();
-    ResetAllStatics();
-  }
-  Engine e;
-  Recorder rec;
-  Linked linked{&rec};
-};
+class InventoryTest : public EconomyTest {};
 
 }  // namespace
 

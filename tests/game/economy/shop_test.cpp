@@ -84,16 +84,7 @@ Carousel BuildCarousel(Engine& e) {
   return c;
 }
 
-class CarouselTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Log::Clear();
-    ResetAllStatics();
-  }
-  Engine e;
-  Recorder rec;
-  Linked linked{&rec};
-};
+class CarouselTest : public EconomyTest {};
 
 }  // namespace
 
