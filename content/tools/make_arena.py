@@ -18,6 +18,8 @@ import os
 import sys
 
 sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from scene_json import comp, node  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 GAME_DIR = os.path.join(ROOT, "content", "arena")
@@ -65,29 +67,6 @@ SPRITES = ["floor", "floorCracked", "floorMoss", "base", "turret", "grunt", "run
            "crate", "coin", "spark", "puff"]
 
 # --- small builders -------------------------------------------------------------------------
-
-
-def node(name, components=None, children=None, position=None, active=True, tag=None, layer=None):
-    n = {"name": name}
-    if tag is not None:
-        n["tag"] = tag
-    if layer is not None:
-        n["layer"] = layer
-    if not active:
-        n["active"] = False
-    if position is not None:
-        n["position"] = [float(v) for v in position]
-    if components:
-        n["components"] = components
-    if children:
-        n["children"] = children
-    return n
-
-
-def comp(type_name, **fields):
-    c = {"type": type_name}
-    c.update(fields)
-    return c
 
 
 def text_node(name, text="", components=None):

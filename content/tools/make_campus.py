@@ -30,39 +30,12 @@ import campus_tables as T  # noqa: E402
 import campus_scripted as CS  # noqa: E402
 import campus_interact as CI  # noqa: E402
 import campus_services as S  # noqa: E402
+from scene_json import comp, node  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 GAME_DIR = os.path.join(ROOT, "content", "campus")
 
 # --- small builders -------------------------------------------------------------------------
-
-
-def node(name, components=None, children=None, position=None, rotation=None, active=True, tag=None,
-         layer=None, scale=None):
-    n = {"name": name}
-    if tag is not None:
-        n["tag"] = tag
-    if layer is not None:
-        n["layer"] = layer
-    if not active:
-        n["active"] = False
-    if position is not None:
-        n["position"] = [float(v) for v in position]
-    if rotation is not None:
-        n["rotation"] = [float(v) for v in rotation]
-    if scale is not None:
-        n["scale"] = [float(v) for v in scale]
-    if components:
-        n["components"] = components
-    if children:
-        n["children"] = children
-    return n
-
-
-def comp(type_name, **fields):
-    c = {"type": type_name}
-    c.update(fields)
-    return c
 
 
 def call(target, op, arg=None):
