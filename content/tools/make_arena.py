@@ -19,7 +19,7 @@ import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from scene_json import comp, node  # noqa: E402
+from scene_json import comp, node, write_or_check  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 GAME_DIR = os.path.join(ROOT, "content", "arena")
@@ -367,23 +367,7 @@ def main():
         "scenes/arena.json": dump(arena_scene()),
         "demo.play": demo_script(),
     }
-    status = 0
-    for rel, text in files.items():
-        path = os.path.join(args.out, rel)
-        if args.check:
-            try:
-                with open(path, encoding="utf-8") as f:
-                    if f.read() != text:
-                        print("out of date: " + path, file=sys.stderr)
-                        status = 1
-            except FileNotFoundError:
-                print("missing: " + path, file=sys.stderr)
-                status = 1
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
-    return status
+    return write_or_check([(os.path.join(args.out, rel), text) for rel, text in files.items()], args.check)
 
 
 if __name__ == "__main__":

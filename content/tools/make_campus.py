@@ -30,7 +30,7 @@ import campus_tables as T  # noqa: E402
 import campus_scripted as CS  # noqa: E402
 import campus_interact as CI  # noqa: E402
 import campus_services as S  # noqa: E402
-from scene_json import comp, node  # noqa: E402
+from scene_json import comp, node, write_or_check  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 GAME_DIR = os.path.join(ROOT, "content", "campus")
@@ -1522,23 +1522,7 @@ def main():
     outputs = [(os.path.join(args.out, rel), text) for rel, text in files.items()]
     if not args.types:
         outputs.append((scenario, all_missions_scenario()))
-    status = 0
-    for path, text in outputs:
-        binary = isinstance(text, bytes)
-        if args.check:
-            try:
-                with open(path, "rb" if binary else "r", **({} if binary else {"encoding": "utf-8"})) as f:
-                    if f.read() != text:
-                        print("out of date: " + path, file=sys.stderr)
-                        status = 1
-            except FileNotFoundError:
-                print("missing: " + path, file=sys.stderr)
-                status = 1
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb" if binary else "w", **({} if binary else {"encoding": "utf-8"})) as f:
-            f.write(text)
-    return status
+    return write_or_check(outputs, args.check)
 
 
 if __name__ == "__main__":
