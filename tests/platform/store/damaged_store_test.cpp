@@ -265,16 +265,25 @@ class ImmutableFile {
   bool set_ = false;
 };
 
+/// A store file holding every edge-case entry.
+void WriteEdgeStore(const std::filesystem::path& file) {
+  StoreOpenResult opened = OpenFileStore(file);
+  ASSERT_EQ(opened.error, "");
+  for (const store_test::Entry& entry : store_test::EdgeEntries()) store_test::Put(*opened.store, entry);
+}
+
+/// A store loaded into memory from WriteEdgeStore's file: every entry readable, and writes work
+/// in memory.
+void ExpectHeldInMemory(KeyValueStore& store) {
+  for (const store_test::Entry& entry : store_test::EdgeEntries()) store_test::ExpectHolds(store, entry);
+  store.SetInt("CASH", 1);
+  EXPECT_EQ(store.GetInt("CASH"), 1);
+}
+
 TEST(ReadOnlyStoreTest, ItsContentsAreLoadedIntoMemory) {
   store_test::ScratchDir dir;
   const std::filesystem::path file = dir / "store.db";
-  {
-    StoreOpenResult opened = OpenFileStore(file);
-    ASSERT_EQ(opened.error, "");
-    for (const store_test::Entry& entry : store_test::EdgeEntries()) {
-      store_test::Put(*opened.store, entry);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteEdgeStore(file));
   const std::string original = ReadBytes(file);
   if (geteuid() != 0) std::filesystem::permissions(file, std::filesystem::perms::owner_read);
   ImmutableFile immutable(file);
@@ -287,11 +296,7 @@ TEST(ReadOnlyStoreTest, ItsContentsAreLoadedIntoMemory) {
       << opened.error;
   EXPECT_TRUE(Contains(opened.error, "loaded into an in-memory store, changes will not be saved"))
       << opened.error;
-  for (const store_test::Entry& entry : store_test::EdgeEntries()) {
-    store_test::ExpectHolds(*opened.store, entry);
-  }
-  opened.store->SetInt("CASH", 1);
-  EXPECT_EQ(opened.store->GetInt("CASH"), 1);
+  ExpectHeldInMemory(*opened.store);
   opened.store.reset();
   EXPECT_EQ(ReadBytes(file), original);
   EXPECT_TRUE(store_test::DamagedCopies(file).empty());
@@ -302,13 +307,7 @@ TEST(ReadOnlyStoreTest, AStoreInAReadOnlyFolderIsLoadedIntoMemory) {
   store_test::ScratchDir dir;
   const std::filesystem::path folder = dir / "data";
   const std::filesystem::path file = folder / "store.db";
-  {
-    StoreOpenResult opened = OpenFileStore(file);
-    ASSERT_EQ(opened.error, "");
-    for (const store_test::Entry& entry : store_test::EdgeEntries()) {
-      store_test::Put(*opened.store, entry);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteEdgeStore(file));
   const std::string original = ReadBytes(file);
   if (geteuid() != 0) {
     std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
@@ -321,11 +320,7 @@ TEST(ReadOnlyStoreTest, AStoreInAReadOnlyFolderIsLoadedIntoMemory) {
   EXPECT_TRUE(Contains(opened.error, "cannot use store file " + file.string() + " (")) << opened.error;
   EXPECT_TRUE(Contains(opened.error, "loaded into an in-memory store, changes will not be saved"))
       << opened.error;
-  for (const store_test::Entry& entry : store_test::EdgeEntries()) {
-    store_test::ExpectHolds(*opened.store, entry);
-  }
-  opened.store->SetInt("CASH", 1);
-  EXPECT_EQ(opened.store->GetInt("CASH"), 1);
+  ExpectHeldInMemory(*opened.store);
   opened.store.reset();
   EXPECT_EQ(ReadBytes(file), original);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
