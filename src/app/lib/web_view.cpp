@@ -19,6 +19,7 @@
 #include "app/lib/play_session.h"
 #include "app/lib/web_assets.h"
 #include "platform/engine/engine.h"
+#include "platform/web/loopback_listen.h"
 #include "platform/web/web_request.h"
 
 namespace campus::app {
@@ -66,7 +67,6 @@ struct ViewServer::Impl {
   std::map<std::uint64_t, ViewPicture> pictures;
   int streams = 0;
   int port = 0;
-  std::atomic<bool> listenEnded{false};
 
   /// Whether a request names this server as its host (so a page of another site that got its
   /// name to resolve to the loopback address is turned away).
@@ -197,25 +197,13 @@ bool ViewServer::Start(int port, std::string& error) {
         });
   });
 
-  // Only this server on its port: without SO_REUSEPORT (httplib's default sets it) a second view
-  // on the same port would share the browser's requests with the first.
-  s.http.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
-  });
-  const int bound = port == 0 ? s.http.bind_to_any_port(kLoopback) : (s.http.bind_to_port(kLoopback, port) ? port : -1);
-  if (bound <= 0) {
+  const int bound = ListenOnLoopback(s.http, port, s.thread);
+  if (bound == 0) {
     error = "cannot listen on " + std::string(kLoopback) + ":" + std::to_string(port) +
             (port ? " (is another program using the port? try --port 0)" : "");
     return false;
   }
   port_ = s.port = bound;
-  s.thread = std::thread([this] {
-    impl_->http.listen_after_bind();
-    impl_->listenEnded = true;
-  });
-  // Stopping a server that has not begun listening would leave its thread listening for ever.
-  while (!s.http.is_running() && !s.listenEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/atomic_file.h"
+#include "platform/web/loopback_listen.h"
 
 namespace campus {
 
@@ -108,25 +109,11 @@ bool ServicesServer::Start(int port, std::string& error) {
   });
   // One request per connection: stopping the server never waits on an idle keep-alive connection.
   impl->server.set_keep_alive_max_count(1);
-  // This server alone on its port: httplib's default options also set SO_REUSEPORT, which would let
-  // a second server bind the same port and take part of the requests meant for the first.
-  impl->server.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
-  });
-  if (port == 0) {
-    port_ = impl->server.bind_to_any_port("127.0.0.1");
-    if (port_ < 0) port_ = 0;
-  } else if (impl->server.bind_to_port("127.0.0.1", port)) {
-    port_ = port;
-  }
-  if (port_ <= 0) {
+  port_ = ListenOnLoopback(impl->server, port, impl->thread);
+  if (port_ == 0) {
     error = "cannot listen on 127.0.0.1:" + std::to_string(port);
     return false;
   }
-  impl->thread = std::thread([impl] { impl->server.listen_after_bind(); });
-  // Stopping a server that has not begun listening would leave it listening for good.
-  while (!impl->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return true;
 }
 
