@@ -9,6 +9,7 @@
 #include "platform/engine/engine.h"
 #include "platform/packages/joystick.h"
 #include "platform/packages/vehicle.h"
+#include "platform/world/navigation.h"
 
 namespace campus::app {
 
@@ -20,7 +21,6 @@ constexpr float kSlowestPlannedSpeed = 3;
 constexpr double kLongestBrake = 10;
 constexpr float kCorneringSpeed = 8;
 
-float GroundDistance(const glm::vec3& a, const glm::vec3& b) { return std::hypot(b.x - a.x, b.z - a.z); }
 
 void Hands(VehicleController& car, float throttle, float steer, bool brake) {
   VirtualInput::SetAxis(car.throttleAxis, throttle);

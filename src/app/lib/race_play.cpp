@@ -20,7 +20,6 @@ std::string Fixed(const char* format, double v) {
   return buf;
 }
 
-float GroundDistance(const glm::vec3& a, const glm::vec3& b) { return std::hypot(b.x - a.x, b.z - a.z); }
 
 std::optional<RaceReading> ReadCarRace(Engine& e) {
   for (raceRank* rank : e.FindObjectsOfType<raceRank>()) {

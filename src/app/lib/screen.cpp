@@ -13,6 +13,7 @@
 #include "platform/engine/ui.h"
 #include "platform/packages/ai.h"
 #include "platform/packages/third_person.h"
+#include "platform/world/navigation.h"
 #include "platform/world/rendering.h"
 
 namespace campus::app {
@@ -40,7 +41,6 @@ const SceneNode* CharacterAbove(const SceneNode* n) {
   return nullptr;
 }
 
-float GroundDistance(const glm::vec3& a, const glm::vec3& b) { return std::hypot(b.x - a.x, b.z - a.z); }
 
 PlaceView PlaceFrom(const glm::vec3& from, const glm::vec3& to, std::string name) {
   PlaceView p;

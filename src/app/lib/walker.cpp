@@ -19,7 +19,6 @@ constexpr double kStuckAfterRealSeconds = 3;
 constexpr float kHeadway = 0.05f;
 constexpr float kCornerReach = 0.3f;
 
-float GroundDistance(const glm::vec3& a, const glm::vec3& b) { return std::hypot(b.x - a.x, b.z - a.z); }
 
 /// The movement input that heads for world direction `dir` (on the ground) for a character
 /// whose movement is relative to a camera heading of `yawDegrees`.

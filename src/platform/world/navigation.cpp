@@ -38,7 +38,6 @@ namespace {
 }();
 
 glm::vec3 V(const float* p) { return {p[0], p[1], p[2]}; }
-float Flat(const glm::vec3& a, const glm::vec3& b) { return std::hypot(b.x - a.x, b.z - a.z); }
 
 std::string Where(const glm::vec3& p) {
   char buf[96];
@@ -200,7 +199,7 @@ void NavigationSystem::StepCrowd(float dt) {
     NavAgent& a = *live[i];
     a.velocity_ = glm::vec3(0.f);
     // Moved by code since the crowd last placed it: taken up again where it now stands.
-    if (InCrowd(a) && Flat(a.node()->position(), a.written_) > 1e-4f) Leave(a);
+    if (InCrowd(a) && GroundDistance(a.node()->position(), a.written_) > 1e-4f) Leave(a);
     if (!InCrowd(a) && !Join(a)) continue;
     dtCrowdAgentParams p = crowd_->getAgent(a.crowdIndex_)->params;
     p.maxSpeed = (a.isStopped || a.arrived_ || !a.hasPath_) ? 0.f : std::max(0.f, a.speed);
@@ -250,7 +249,7 @@ void NavigationSystem::Arrive(NavAgent& a, float dt, const glm::vec3& before) {
   const bool inSight = ag.ncorners == 0 || (ag.ncorners == 1 && (ag.cornerFlags[0] & DT_STRAIGHTPATH_END));
   const glm::vec3 goal = V(ag.targetPos);
   const float step = std::max(0.f, a.speed) * dt;
-  const float left = Flat(before, goal);
+  const float left = GroundDistance(before, goal);
   if (!inSight || left > a.stoppingDistance + ag.params.radius * 2 + step) return;
   const float travel = std::min(step, left - a.stoppingDistance);
   glm::vec3 to = before;

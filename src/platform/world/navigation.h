@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <cmath>
+
 #include <glm/vec3.hpp>
 
 #include "platform/engine/component.h"
@@ -18,6 +20,9 @@
 class dtCrowd;
 
 namespace campus {
+
+/// The distance between two places along the ground, leaving their heights out.
+inline float GroundDistance(const glm::vec3& a, const glm::vec3& b) { return std::hypot(b.x - a.x, b.z - a.z); }
 
 class NavMeshSurface;
 
