@@ -4,6 +4,7 @@
 // collider leaves the world between steps.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -39,16 +40,7 @@ class TriggerPairs {
   void Step(std::vector<Touch>&& touching) { Step(touching); }
   /// The same, sorting `touching` in place (the caller's buffer, kept for the next step).
   void Step(std::vector<Touch>& touching) {
-    for (Touch& t : touching)
-      if (t.a > t.b) {
-        std::swap(t.a, t.b);
-        std::swap(t.ra, t.rb);
-      }
-    std::sort(touching.begin(), touching.end(),
-              [](const Touch& x, const Touch& y) { return Less(x.a, x.b, y.a, y.b); });
-    touching.erase(std::unique(touching.begin(), touching.end(),
-                               [](const Touch& x, const Touch& y) { return x.a == y.a && x.b == y.b; }),
-                   touching.end());
+    SortUnique(touching);
 
     // The event lists and the next pair list are kept between steps, so a step in a steady
     // scene allocates nothing.
@@ -71,17 +63,17 @@ class TriggerPairs {
       if (takeOld) {
         Pair& p = pairs_[i++];
         Uncount(p);
-        if (p.entered) exits.push_back({TriggerPhase::Exited, p.a, p.b, p.ra, p.rb});
+        if (p.entered) exits.push_back({TriggerPhase::Exited, p.a, p.b, p.ra, p.rb, kNoIndex});
       } else if (takeNew) {
         Touch& t = touching[j++];
+        enters.push_back({TriggerPhase::Entered, t.a, t.b, t.ra, t.rb, next.size()});
         next.push_back({t.a, t.b, t.ra, t.rb, false});
         Count(next.back());
-        enters.push_back({TriggerPhase::Entered, t.a, t.b, t.ra, t.rb});
       } else {
         Pair& p = pairs_[i++];
         ++j;
+        if (p.entered && stays_) stays.push_back({TriggerPhase::Stayed, p.a, p.b, p.ra, p.rb, next.size()});
         next.push_back(p);
-        if (p.entered && stays_) stays.push_back({TriggerPhase::Stayed, p.a, p.b, p.ra, p.rb});
       }
     }
     pairs_.swap(next);
@@ -109,7 +101,7 @@ class TriggerPairs {
                                 [&](const Pair& p) {
                                   if (p.a != key && p.b != key) return false;
                                   Uncount(p);
-                                  if (p.entered) exits->push_back({TriggerPhase::Exited, p.a, p.b, p.ra, p.rb});
+                                  if (p.entered) exits->push_back({TriggerPhase::Exited, p.a, p.b, p.ra, p.rb, kNoIndex});
                                   return true;
                                 }),
                  pairs_.end());
@@ -157,6 +149,68 @@ class TriggerPairs {
     TriggerPhase phase;
     std::uint64_t a, b;
     Ref<C> ra, rb;
+    std::size_t at;  // where its pair stood in the list when the event was made
+  };
+  static constexpr std::size_t kNoIndex = ~std::size_t{0};
+
+  /// Sorting a step's touches costs more than the rest of the step together in a crowd, so a
+  /// large list is sorted by its keys' digits (radix) when both keys fit one 64-bit word.
+  static constexpr std::size_t kRadixFrom = 256;
+  static constexpr int kDigitBits = 11;
+
+  /// Puts each touch's smaller key first and sorts the list by pair, dropping repeats.
+  void SortUnique(std::vector<Touch>& touching) {
+    std::uint64_t top = 0;
+    for (Touch& t : touching) {
+      if (t.a > t.b) {
+        std::swap(t.a, t.b);
+        std::swap(t.ra, t.rb);
+      }
+      top = std::max(top, t.b);
+    }
+    const int width = std::bit_width(top);
+    if (touching.size() < kRadixFrom || 2 * width > 64) {
+      std::sort(touching.begin(), touching.end(),
+                [](const Touch& x, const Touch& y) { return Less(x.a, x.b, y.a, y.b); });
+    } else {
+      RadixSort(touching, width);
+    }
+    touching.erase(std::unique(touching.begin(), touching.end(),
+                               [](const Touch& x, const Touch& y) { return x.a == y.a && x.b == y.b; }),
+                   touching.end());
+  }
+
+  /// Sorts by the word (a << width | b): least significant digit first, each pass stable.
+  void RadixSort(std::vector<Touch>& touching, int width) {
+    const std::size_t n = touching.size();
+    std::vector<SortKey>& keys = sortKeys_;
+    std::vector<SortKey>& spare = sortSpare_;
+    keys.resize(n);
+    spare.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+      keys[i] = {(touching[i].a << width) | touching[i].b, static_cast<std::uint32_t>(i)};
+    const int bits = 2 * width;
+    const int passes = std::max(1, (bits + kDigitBits - 1) / kDigitBits);
+    const int digit = (bits + passes - 1) / passes;
+    const std::uint64_t mask = (std::uint64_t{1} << digit) - 1;
+    std::vector<std::uint32_t>& count = sortCounts_;
+    for (int pass = 0, shift = 0; pass < passes; ++pass, shift += digit) {
+      count.assign(static_cast<std::size_t>(mask) + 2, 0);
+      for (const SortKey& k : keys) ++count[((k.word >> shift) & mask) + 1];
+      for (std::size_t d = 1; d < count.size(); ++d) count[d] += count[d - 1];
+      for (const SortKey& k : keys) spare[count[(k.word >> shift) & mask]++] = k;
+      keys.swap(spare);
+    }
+    std::vector<Touch>& sorted = sortedTouches_;
+    sorted.clear();
+    sorted.reserve(n);
+    for (const SortKey& k : keys) sorted.push_back(touching[k.index]);
+    touching.swap(sorted);
+  }
+
+  struct SortKey {
+    std::uint64_t word;
+    std::uint32_t index;
   };
 
   /// The key spare count nodes are made under (never a collider's: keys count up from zero).
@@ -212,8 +266,9 @@ class TriggerPairs {
 
   void Deliver(const Event& e) {
     if (e.phase != TriggerPhase::Exited) {
-      // The pair may have ended (a collider left) while earlier events were delivered.
-      Pair* p = Find(e.a, e.b);
+      // The pair may have ended (a collider left) while earlier events were delivered, which
+      // moves the pairs after it; until then it is where it was put.
+      Pair* p = e.at < pairs_.size() && pairs_[e.at].a == e.a && pairs_[e.at].b == e.b ? &pairs_[e.at] : Find(e.a, e.b);
       if (!p) return;
       if (e.phase == TriggerPhase::Entered) {
         if (p->entered) return;
@@ -245,6 +300,9 @@ class TriggerPairs {
   std::vector<typename std::unordered_map<std::uint64_t, int>::node_type> spareCounts_;
   std::vector<Event> exits_, enters_, stayEvents_;
   std::vector<Pair> next_;
+  std::vector<SortKey> sortKeys_, sortSpare_;
+  std::vector<std::uint32_t> sortCounts_;
+  std::vector<Touch> sortedTouches_;
   ScratchVectors<Event> leaving_;
   std::vector<Event> queue_;
   std::size_t queueHead_ = 0;

@@ -65,6 +65,40 @@ TEST_F(TriggerEventsTest, AStepDeliversExitsThenEntersThenStaysInJoinOrder) {
                                   "W2:Stayed:C"));
 }
 
+// Hundreds of pairs at once (a crowd) keep the same order: by the keys of the colliders, in the
+// order they joined, the lower one's node told first.
+TEST_F(TriggerEventsTest, ACrowdOfPairsIsDeliveredInJoinOrder) {
+  constexpr int kEach = 20;
+  std::vector<SceneNode*> joined;  // in join order: volume, walker, volume, walker, ...
+  for (int i = 0; i < kEach; ++i) {
+    joined.push_back(TriggerBox("V" + std::to_string(i), {0, 0, 0}));
+    joined.push_back(Walker("W" + std::to_string(i), {0, 0, 0}));
+  }
+  auto expected = [&](const char* phase, const std::function<bool(int walker)>& walkerCounts) {
+    std::vector<std::string> out;
+    for (std::size_t x = 0; x < joined.size(); ++x)
+      for (std::size_t y = x + 1; y < joined.size(); ++y) {
+        if (x % 2 == y % 2) continue;  // two volumes or two walkers make no pair
+        const int walker = static_cast<int>((x % 2 ? x : y) / 2);
+        if (!walkerCounts(walker)) continue;
+        out.push_back(joined[x]->name + ":" + phase + ":" + joined[y]->name);
+        out.push_back(joined[y]->name + ":" + phase + ":" + joined[x]->name);
+      }
+    return out;
+  };
+  Step();
+  EXPECT_EQ(Take(), expected("Entered", [](int) { return true; }));
+  EXPECT_EQ(world().triggerPairCount(), static_cast<std::size_t>(kEach * kEach));
+
+  // Every third walker leaves the crowd: its exits first, then the others' stays.
+  for (int w = 0; w < kEach; w += 3) joined[static_cast<std::size_t>(2 * w + 1)]->SetPosition({100, 0, 0});
+  Step();
+  std::vector<std::string> want = expected("Exited", [](int w) { return w % 3 == 0; });
+  const std::vector<std::string> stays = expected("Stayed", [](int w) { return w % 3 != 0; });
+  want.insert(want.end(), stays.begin(), stays.end());
+  EXPECT_EQ(Take(), want);
+}
+
 // Which pairs make events: a trigger on one side and a body (kinematic counts) on one side.
 struct PairCase {
   const char* name;
