@@ -88,7 +88,7 @@ int RunStoryShow(const std::string& file, std::ostream& out, std::ostream& err) 
       out << "  conversation " << c + 1 << (lines ? "" : ": no lines") << "\n";
       if (!lines) continue;
       for (const story::ddata& line : *lines)
-        out << "    " << SpeakerName(line.player) << ": " << (line.dialouge ? *line.dialouge : std::string("(no text)"))
+        out << "    " << SpeakerName(line.player) << ": " << (line.dialouge ? *line.dialouge : std::string_view("(no text)"))
             << "\n";
     }
   }

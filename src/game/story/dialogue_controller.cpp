@@ -220,8 +220,7 @@ Routine dialouges_script::typeTextC(Ref<TextLabel> dial, story::Text msg) {
   vImpTextFlowing = true;
   typeDelayPMain = typeDelay;
   if (TextLabel* t = dial.Get()) t->SetText("");
-  const std::string empty;
-  const std::string& s = msg ? *msg : empty;
+  const std::string_view s = msg ? *msg : std::string_view();
   for (std::size_t i = 0; i < s.size();) {
     const std::size_t n = std::min(utf8Length(static_cast<unsigned char>(s[i])), s.size() - i);
     if (TextLabel* t = dial.Get()) t->text.append(s, i, n);

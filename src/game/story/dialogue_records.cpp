@@ -37,7 +37,7 @@ void Codec<story::playerE>::Encode(const story::playerE& v, json& out) {
 
 bool Codec<story::Text>::Decode(story::Text& v, const json& j, RefResolver&, DecodeError& err) {
   if (j.is_null()) {
-    v.reset();
+    v = nullptr;
     return true;
   }
   if (!j.is_string()) return err.reason = "expected a text or null, got " + detail::Excerpt(j), false;
@@ -45,7 +45,7 @@ bool Codec<story::Text>::Decode(story::Text& v, const json& j, RefResolver&, Dec
   return true;
 }
 
-void Codec<story::Text>::Encode(const story::Text& v, json& out) { out = v ? json(*v) : json(nullptr); }
+void Codec<story::Text>::Encode(const story::Text& v, json& out) { out = v ? json(std::string(*v)) : json(nullptr); }
 
 namespace detail {
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <new>
+#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 
@@ -72,7 +74,11 @@ Value encodeLines(const std::optional<std::vector<ddata>>& lines) {
     ClassValue record{c.ddata, {}};
     record.members.reserve(2);
     record.members.emplace_back(std::move(speaker));
-    record.members.emplace_back(line.dialouge);
+    if (line.dialouge) {
+      record.members.emplace_back(nrbf::BorrowedText{line.dialouge.identity(), *line.dialouge});
+    } else {
+      record.members.emplace_back(Null{});
+    }
     array->items.emplace_back(std::move(record));
   }
   return ArrayRef(std::move(array));
@@ -144,7 +150,15 @@ class StoryDecoder {
     const Primitive* value = speaker->members[memberIndex(*speaker, 0)].primitive();
     line.player = static_cast<playerE>(value->as<std::int32_t>().value_or(0));
     const Value& text = record.members[memberIndex(record, 1)];
-    line.dialouge = text.text() ? *text.text() : nullptr;
+    if (const nrbf::Text* bytes = text.text()) {
+      // One story text per text object of the file, so that shared texts stay shared.
+      // The file's text is kept with it, so that its address is not reused for another.
+      auto [at, fresh] = texts_.try_emplace(bytes->get());
+      if (fresh) at->second = {*bytes, Text::of(**bytes)};
+      line.dialouge = at->second.second;
+    } else {
+      line.dialouge = nullptr;
+    }
     return true;
   }
 
@@ -253,6 +267,7 @@ class StoryDecoder {
     std::vector<std::size_t> members;
   };
   std::unordered_map<const ClassDef*, Layout> layouts_;
+  std::unordered_map<const std::string*, std::pair<nrbf::Text, Text>> texts_;
   std::optional<Error> error_;
 };
 
@@ -262,7 +277,24 @@ std::string systemError(const std::string& what, const std::filesystem::path& pa
 
 }  // namespace
 
-Text makeText(std::string text) { return std::make_shared<const std::string>(std::move(text)); }
+Text Text::of(std::string_view bytes) {
+  if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("a text of more than 4 GiB");
+  Text t;
+  void* memory = ::operator new(sizeof(Block) + bytes.size());
+  t.block_ = new (memory) Block{{1}, static_cast<std::uint32_t>(bytes.size())};
+  if (!bytes.empty()) std::memcpy(static_cast<char*>(memory) + sizeof(Block), bytes.data(), bytes.size());
+  return t;
+}
+
+void Text::release() noexcept {
+  if (block_ && block_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    block_->~Block();
+    ::operator delete(block_);
+  }
+  block_ = nullptr;
+}
+
+Text makeText(std::string_view text) { return Text::of(text); }
 
 bool operator==(const ddata& a, const ddata& b) {
   if (a.player != b.player) return false;

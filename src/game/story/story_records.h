@@ -3,6 +3,8 @@
 // that holds them: one MS-NRBF stream whose root is the array of all missions, entry m - 1 for
 // mission m. Free of engine types so that the dialogue components can share them.
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -36,14 +38,57 @@ enum class playerE : std::int32_t {
 };
 
 /// A text object: null is an absent text (not the same as ""). Texts are never changed in
-/// place, so sharing one is safe. Identity is part of the data: lines holding the same pointer
+/// place, so sharing one is safe. Identity is part of the data: lines holding the same object
 /// share one text object, which the file stores once (a string record, then references to it);
 /// lines holding equal texts in separate objects get a string record each. Reading a file
 /// restores exactly that sharing.
-using Text = std::shared_ptr<const std::string>;
+///
+/// A handle of one pointer to a single block (a reference count, the length and the bytes), as
+/// a story holds one per line: copies share the block, and == compares identity, as pointers do.
+class Text {
+ public:
+  Text() = default;
+  Text(std::nullptr_t) {}
+  Text(const Text& other) noexcept : block_(other.block_) { retain(); }
+  Text(Text&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+  Text& operator=(Text other) noexcept {
+    std::swap(block_, other.block_);
+    return *this;
+  }
+  ~Text() { release(); }
+
+  /// A new text object holding a copy of `bytes`.
+  static Text of(std::string_view bytes);
+
+  explicit operator bool() const { return block_ != nullptr; }
+  /// The bytes; only valid when the text is present.
+  std::string_view operator*() const { return {reinterpret_cast<const char*>(block_ + 1), block_->size}; }
+  struct Arrow {
+    std::string_view view;
+    const std::string_view* operator->() const { return &view; }
+  };
+  Arrow operator->() const { return {**this}; }
+  /// What tells text objects apart (null for an absent text).
+  const void* identity() const { return block_; }
+
+  friend bool operator==(const Text& a, const Text& b) { return a.block_ == b.block_; }
+  friend bool operator==(const Text& a, std::nullptr_t) { return a.block_ == nullptr; }
+
+ private:
+  struct Block {
+    std::atomic<std::uint32_t> refs;
+    std::uint32_t size;
+  };
+  void retain() const noexcept {
+    if (block_) block_->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  void release() noexcept;
+
+  Block* block_ = nullptr;
+};
 
 /// A new text object holding `text`.
-Text makeText(std::string text);
+Text makeText(std::string_view text);
 
 /// One line of a conversation: who speaks it and what is said.
 struct ddata {

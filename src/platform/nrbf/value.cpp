@@ -116,6 +116,7 @@ bool operator==(const Value& a, const Value& b) {
   if (const ArrayRef* r = a.array()) return *r == *b.array() || **r == **b.array();
   if (const Primitive* p = a.primitive()) return *p == *b.primitive();
   if (const ClassValue* c = a.object()) return *c == *b.object();
+  if (const BorrowedText* t = a.borrowedText()) return t->bytes == b.borrowedText()->bytes;
   return true;  // both Null
 }
 
@@ -152,7 +153,7 @@ namespace {
 std::string describeValue(const Value& value) {
   if (value.isNull()) return "null";
   if (const Primitive* p = value.primitive()) return primitiveName(p->type);
-  if (value.text()) return "a string";
+  if (value.text() || value.borrowedText()) return "a string";
   if (const ArrayRef* a = value.array()) return "an array of " + describe((*a)->element);
   return "a class " + (value.object()->def ? value.object()->def->name : std::string("?"));
 }
@@ -163,7 +164,7 @@ std::optional<std::string> slotMismatch(const TypeRef& slot, const Value& value)
   bool fits = false;
   switch (slot.kind) {
     case BinaryType::Primitive: fits = value.primitive() && value.primitive()->type == slot.primitive; break;
-    case BinaryType::String: fits = value.isNull() || value.text(); break;
+    case BinaryType::String: fits = value.isNull() || value.text() || value.borrowedText(); break;
     case BinaryType::StringArray:
       fits = value.isNull() || (value.array() && (*value.array())->element.kind == BinaryType::String);
       break;

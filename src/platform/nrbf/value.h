@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -104,6 +105,14 @@ using Text = std::shared_ptr<const std::string>;
 /// An array object; null stands for an absent array.
 using ArrayRef = std::shared_ptr<const ArrayValue>;
 
+/// A text object held outside the graph, for writing: `identity` tells text objects apart as a
+/// Text's pointer does (one identity is one object in the stream, written once), `bytes` is its
+/// content and must outlive the write. The reader never produces one.
+struct BorrowedText {
+  const void* identity = nullptr;
+  std::string_view bytes;
+};
+
 /// ObjectNull: an absent text, array or class value.
 struct Null {
   friend bool operator==(Null, Null) { return true; }
@@ -121,7 +130,7 @@ struct ClassValue {
 
 /// What a member or array element holds. A null Text or ArrayRef becomes Null.
 struct Value {
-  std::variant<Null, Primitive, Text, ArrayRef, ClassValue> v;
+  std::variant<Null, Primitive, Text, ArrayRef, ClassValue, BorrowedText> v;
 
   Value() = default;
   Value(Null n) : v(n) {}
@@ -129,12 +138,14 @@ struct Value {
   Value(Text t);
   Value(ArrayRef a);
   Value(ClassValue c) : v(std::move(c)) {}
+  Value(BorrowedText t) : v(t) {}
 
   bool isNull() const { return std::holds_alternative<Null>(v); }
   const Primitive* primitive() const { return std::get_if<Primitive>(&v); }
   const Text* text() const { return std::get_if<Text>(&v); }
   const ArrayRef* array() const { return std::get_if<ArrayRef>(&v); }
   const ClassValue* object() const { return std::get_if<ClassValue>(&v); }
+  const BorrowedText* borrowedText() const { return std::get_if<BorrowedText>(&v); }
 
   /// Compares content (texts by their bytes, arrays element by element), not identity.
   friend bool operator==(const Value& a, const Value& b);

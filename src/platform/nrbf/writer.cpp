@@ -54,7 +54,7 @@ class StreamWriter {
     }
   }
   // Length-prefixed string: the byte count as a 7-bit variable-length integer, then the bytes.
-  bool putString(const std::string& s) {
+  bool putString(std::string_view s) {
     if (s.size() > kMaxLength) return fail("a string of " + std::to_string(s.size()) + " bytes is too long");
     auto n = static_cast<std::uint32_t>(s.size());
     while (n >= 0x80) {
@@ -167,13 +167,11 @@ class StreamWriter {
     }
     if (const Text* text = value.text()) {
       if (!*text) return fail("a null text pointer is not a value; use Null");
-      if (auto it = ids_.find(text->get()); it != ids_.end()) return putReference(it->second);
-      std::int32_t id = 0;
-      if (!nextId(id)) return false;
-      ids_.emplace(text->get(), id);
-      putRecord(RecordType::BinaryObjectString);
-      putI32(id);
-      return putString(**text);
+      return writeText(text->get(), **text);
+    }
+    if (const BorrowedText* text = value.borrowedText()) {
+      if (!text->identity) return fail("a borrowed text without an identity is not a value; use Null");
+      return writeText(text->identity, text->bytes);
     }
     if (const ArrayRef* array = value.array()) {
       if (!*array) return fail("a null array pointer is not a value; use Null");
@@ -185,6 +183,17 @@ class StreamWriter {
       return putReference(id);
     }
     return writeClass(*value.object());
+  }
+
+  // A text object where it first occurs, a reference to it after that.
+  bool writeText(const void* identity, std::string_view bytes) {
+    if (auto it = ids_.find(identity); it != ids_.end()) return putReference(it->second);
+    std::int32_t id = 0;
+    if (!nextId(id)) return false;
+    ids_.emplace(identity, id);
+    putRecord(RecordType::BinaryObjectString);
+    putI32(id);
+    return putString(bytes);
   }
 
   bool putReference(std::int32_t id) {
