@@ -35,6 +35,7 @@ class IdTable {
     if (slots_.empty()) return 0;
     return const_cast<IdTable*>(this)->probe(id).ref;
   }
+  std::size_t bytes() const { return slots_.size() * sizeof(Slot); }
 
  private:
   struct Slot {
@@ -57,7 +58,11 @@ class IdTable {
   std::size_t count_ = 0;
 };
 
-class StreamReader {
+// Parses a stream twice. The first pass (no visitor) checks every record, defines every object
+// id and notes every reference; at its end the references are checked and ordered, and the
+// nodes the root reaches are marked. The second pass delivers those nodes to the visitor, then
+// the links. Both passes run the same parsing code, so the second meets no error of its own.
+class StreamReader final : public ReadControl {
  public:
   StreamReader(std::span<const std::uint8_t> in, const ReadLimits& limits) : in_(in), limits_(limits) {
     const std::size_t max = std::numeric_limits<std::size_t>::max();
@@ -66,48 +71,71 @@ class StreamReader {
                   : in.size() * limits.memoryFactor + limits.memorySlack;
   }
 
-  Result<ArrayRef> run() {
+  Status run(Visitor& visitor) {
     std::int32_t rootId = 0;
-    if (!readHeader(rootId) || !readObjects() || !resolve()) return *error_;
-    const auto root = findObject(rootId);
-    if (!root) return Error{1, "the root object " + std::to_string(rootId) + " is not in the stream"};
-    if (root->text) return Error{1, "the root object " + std::to_string(rootId) + " is a string, not an array"};
-    if (root->isClass) {
-      return Error{1, "the root object " + std::to_string(rootId) + " is a class record, not an array"};
+    if (!readHeader(rootId) || !readObjects() || !resolve() || !plan(rootId)) return *error_;
+    // The second pass: the tables of the first that it no longer needs go.
+    objectIds_ = IdTable{};
+    libraries_.clear();
+    classes_.clear();
+    used_ = 0;
+    if (!charge(nodes_.size() * sizeof(NodeInfo) + fixups_.size() * sizeof(Fixup) +
+                textIds_.size() * (sizeof(textIds_[0]) + sizeof(textHandles_[0])))) {
+      return *error_;
     }
-    return ArrayRef(arrays_[root->array]);
+    visitor_ = &visitor;
+    pos_ = 0;
+    nodeCount_ = 0;
+    depth_ = 0;
+    visitor.start(*this, rootNode_);
+    if (!readHeader(rootId) || !readObjects() || !link() || !visitor.finish()) {
+      if (!error_) error_ = Error{pos_, "the stream was refused without a reason"};
+      return *error_;
+    }
+    return {};
   }
 
- private:
-  // A text, an array or a class record standing on its own, the objects a MemberReference can
-  // name. Arrays and standalone class records are the nodes of the reference graph: arrays take
-  // indices from 0, class records after every array (their index is known once all are read).
-  struct Object {
-    Text text;              // set for a text
-    std::size_t array = 0;  // index into arrays_, or into classObjects_ for a class record
-    bool isClass = false;
-  };
-  // A MemberReference waiting for the end of the stream, when every object is known.
-  struct Fixup {
-    Value* slot;
-    const TypeRef* type;
-    std::int32_t target;
-    std::size_t offset;
-    std::size_t from;  // the graph node whose record holds the reference (see Node)
-  };
-  // A graph node: an array, or a class record standing on its own.
-  struct Node {
-    bool isClass;
-    std::size_t index;
-  };
+  bool charge(std::size_t bytes) override {
+    if (bytes <= budget_ - used_) {
+      used_ += bytes;
+      return true;
+    }
+    return fail(pos_, "the object graph would need more than " + std::to_string(budget_) + " bytes (" +
+                          std::to_string(limits_.memoryFactor) + " times the stream size)");
+  }
 
-  // --- input ----------------------------------------------------------------------------------
-  std::size_t remaining() const { return in_.size() - pos_; }
-
-  bool fail(std::size_t offset, std::string reason) {
+  bool fail(std::size_t offset, std::string reason) override {
     error_ = Error{offset, std::move(reason)};
     return false;
   }
+
+ private:
+  // An array or a class record standing on its own: what a reference may name besides a text.
+  struct NodeInfo {
+    std::size_t offset;
+    std::int32_t id;
+    bool isClass;
+    TypeRef element;   // array
+    ClassDefRef def;   // class record
+    bool live = false;         // reached from the root
+    std::size_t rank = 0;      // place in an order that has what a node references before it
+  };
+  // A MemberReference. The first pass fills in what it names; the second, the visitor's slot.
+  struct Fixup {
+    const TypeRef* type;  // declared type of the slot (first pass only)
+    std::int32_t target;
+    std::size_t offset;
+    std::size_t from;  // the node whose record holds the reference
+    ObjectShape::Kind kind = ObjectShape::Kind::Text;
+    std::size_t object = 0;  // the node named, or the text's place in textIds_
+    std::uintptr_t slot = 0;
+  };
+
+  bool firstPass() const { return visitor_ == nullptr; }
+  bool delivering() const { return visitor_ != nullptr && live_; }
+
+  // --- input ----------------------------------------------------------------------------------
+  std::size_t remaining() const { return in_.size() - pos_; }
 
   bool need(std::size_t n) {
     if (remaining() >= n) return true;
@@ -131,8 +159,8 @@ class StreamReader {
   }
 
   // Length-prefixed string: a 7-bit variable-length byte count (at most 5 bytes, below 2^31),
-  // then that many bytes.
-  bool str(std::string& out) {
+  // then that many bytes, left where they are.
+  bool strView(std::string_view& out) {
     const std::size_t at = pos_;
     std::uint32_t length = 0;
     for (int shift = 0;; shift += 7) {
@@ -146,19 +174,16 @@ class StreamReader {
       return fail(at, "a string of " + std::to_string(length) + " bytes runs past the end of the stream (" +
                           std::to_string(remaining()) + " bytes left)");
     }
-    if (!charge(sizeof(std::string) + length)) return false;
-    out.assign(reinterpret_cast<const char*>(in_.data() + pos_), length);
+    out = std::string_view(reinterpret_cast<const char*>(in_.data() + pos_), length);
     pos_ += length;
     return true;
   }
 
-  bool charge(std::size_t bytes) {
-    if (bytes <= budget_ - used_) {
-      used_ += bytes;
-      return true;
-    }
-    return fail(pos_, "the object graph would need more than " + std::to_string(budget_) + " bytes (" +
-                          std::to_string(limits_.memoryFactor) + " times the stream size)");
+  bool str(std::string& out) {
+    std::string_view view;
+    if (!strView(view) || !charge(sizeof(std::string) + view.size())) return false;
+    out.assign(view);
+    return true;
   }
 
   // --- records --------------------------------------------------------------------------------
@@ -253,28 +278,36 @@ class StreamReader {
     }
   }
 
-  // A text is named by the slot it was read into (slots never move once read, and a text's is
-  // never written again), so that the table holds 8 bytes for it rather than another owner.
-  bool defineObject(std::int32_t id, std::size_t at, Object object, const Value* textSlot = nullptr) {
+  // First pass: `id` names a text (node is ignored) or the node.
+  bool defineObject(std::int32_t id, std::size_t at, ObjectShape::Kind kind, std::size_t node) {
     if (!charge(kMapEntryCost)) return false;
-    const std::size_t index = textSlot ? texts_.size() : object.array;
-    if (index >= kMaxObjects) return fail(at, "more than " + std::to_string(kMaxObjects) + " objects of one kind");
-    const std::uint32_t ref = (static_cast<std::uint32_t>(index) << 2) |
-                              (textSlot ? kTextRef : object.isClass ? kClassRef : kArrayRef);
+    if (node >= kMaxObjects) return fail(at, "more than " + std::to_string(kMaxObjects) + " objects of one kind");
+    const std::uint32_t ref = (static_cast<std::uint32_t>(node) << 2) | (static_cast<std::uint32_t>(kind) + 1);
     if (!objectIds_.insert(id, ref)) return fail(at, "object id " + std::to_string(id) + " is defined twice");
-    if (textSlot) texts_.push_back(textSlot);
     return true;
   }
 
-  std::optional<Object> findObject(std::int32_t id) const {
+  // What `id` names in the first pass: its kind and node.
+  std::optional<std::pair<ObjectShape::Kind, std::size_t>> findObject(std::int32_t id) const {
     const std::uint32_t ref = objectIds_.find(id);
     if (ref == 0) return std::nullopt;
-    const std::size_t index = static_cast<std::size_t>(ref >> 2);
-    switch (ref & 3) {
-      case kTextRef: return Object{*texts_[index]->text(), 0, false};
-      case kClassRef: return Object{nullptr, index, true};
-      default: return Object{nullptr, index, false};
+    return std::make_pair(static_cast<ObjectShape::Kind>((ref & 3) - 1), static_cast<std::size_t>(ref >> 2));
+  }
+
+  // A node begins: the first pass notes it, the second delivers it when the root reaches it.
+  bool beginNode(std::int32_t id, std::size_t at, bool isClass, TypeRef element, ClassDefRef def) {
+    const std::size_t node = nodeCount_++;
+    current_ = node;
+    if (!firstPass()) {
+      live_ = nodes_[node].live;
+      return true;
     }
+    if (!charge(sizeof(NodeInfo)) ||
+        !defineObject(id, at, isClass ? ObjectShape::Kind::Class : ObjectShape::Kind::Array, node)) {
+      return false;
+    }
+    nodes_.push_back(NodeInfo{at, id, isClass, std::move(element), std::move(def)});
+    return true;
   }
 
   bool readArray(std::size_t at) {
@@ -304,35 +337,25 @@ class StreamReader {
       return fail(lengthAt, "an array of " + std::to_string(count) + " elements cannot fit in the " +
                                 std::to_string(remaining()) + " bytes that remain");
     }
-    if (!charge(sizeof(ArrayValue) + kSharedCost + kMapEntryCost + sizeof(arrays_[0]) + sizeof(arrayIds_[0]) +
-                (primitive ? count * width : count * sizeof(Value)))) {
-      return false;
-    }
-
-    auto array = std::make_shared<ArrayValue>();
-    array->element = std::move(element);
-    array->offset = at;
-    const std::size_t index = arrays_.size();
-    if (!defineObject(id, at, Object{nullptr, index, false})) return false;
-    arrays_.push_back(array);
-    arrayIds_.push_back(id);
-
+    const std::size_t node = nodeCount_;
+    if (!beginNode(id, at, false, std::move(element), nullptr)) return false;
+    const std::span<const std::uint8_t> bytes =
+        primitive ? in_.subspan(pos_, count * width) : std::span<const std::uint8_t>{};
+    if (delivering() && !visitor_->beginArray(node, nodes_[node].element, count, at, bytes)) return false;
     if (primitive) {
-      array->primitiveBytes.assign(in_.begin() + static_cast<std::ptrdiff_t>(pos_),
-                                   in_.begin() + static_cast<std::ptrdiff_t>(pos_ + count * width));
       pos_ += count * width;
-      return true;
+    } else {
+      // The slot type of a reference is kept until the end of the first pass: the node's.
+      const TypeRef& type = nodes_[node].element;
+      for (std::size_t i = 0; i < count; ++i) {
+        if (!readSlot(type)) return false;
+      }
     }
-    current_ = Node{false, index};
-    array->items.resize(count);
-    for (Value& item : array->items) {
-      if (!readSlot(item, array->element)) return false;
-    }
-    return true;
+    return !delivering() || visitor_->endArray();
   }
 
   // The value of a member or element declared as `type`.
-  bool readSlot(Value& slot, const TypeRef& type) {
+  bool readSlot(const TypeRef& type) {
     if (type.kind == BinaryType::Primitive) {
       reading_ = "a primitive value";
       const std::size_t width = primitiveSize(type.primitive);
@@ -341,8 +364,7 @@ class StreamReader {
       p.type = type.primitive;
       for (std::size_t b = 0; b < width; ++b) p.bits |= std::uint64_t{in_[pos_ + b]} << (8 * b);
       pos_ += width;
-      slot = p;
-      return true;
+      return !delivering() || visitor_->primitive(p);
     }
     for (;;) {
       const std::size_t at = pos_;
@@ -352,21 +374,15 @@ class StreamReader {
         case RecordType::BinaryLibrary:
           if (!readLibrary(at)) return false;
           continue;
-        case RecordType::ObjectNull: slot = Null{}; return true;
-        case RecordType::MemberReference: {
-          reading_ = "a MemberReference record";
-          std::int32_t target = 0;
-          if (!i32(target) || !charge(sizeof(Fixup))) return false;
-          fixups_.push_back(Fixup{&slot, &type, target, at, nodeKey(current_)});
-          return true;
-        }
+        case RecordType::ObjectNull: return !delivering() || visitor_->null();
+        case RecordType::MemberReference: return readReference(at, type);
         case RecordType::BinaryObjectString:
           if (type.kind != BinaryType::String) break;
-          return readText(at, slot);
+          return readText(at);
         case RecordType::ClassWithMembersAndTypes:
         case RecordType::ClassWithId:
           if (type.kind != BinaryType::Class) break;
-          return readClass(static_cast<RecordType>(code), at, slot, type);
+          return readClass(static_cast<RecordType>(code), at, type);
         default: break;
       }
       return fail(at, std::string("a ") + recordName(code) + " record (type " + std::to_string(code) +
@@ -374,13 +390,33 @@ class StreamReader {
     }
   }
 
-  bool readText(std::size_t at, Value& slot) {
+  bool readReference(std::size_t at, const TypeRef& type) {
+    reading_ = "a MemberReference record";
+    std::int32_t target = 0;
+    if (!i32(target)) return false;
+    if (firstPass()) {
+      if (!charge(sizeof(Fixup))) return false;
+      fixups_.push_back(Fixup{&type, target, at, current_});
+      return true;
+    }
+    Fixup& f = fixups_[refCount_++];
+    return !delivering() || visitor_->reference(f.slot);
+  }
+
+  bool readText(std::size_t at) {
     reading_ = "a BinaryObjectString record";
     std::int32_t id = 0;
-    std::string bytes;
-    if (!i32(id) || !str(bytes) || !charge(kSharedCost)) return false;
-    slot = Text(std::make_shared<const std::string>(std::move(bytes)));
-    return defineObject(id, at, Object{nullptr, 0, false}, &slot);
+    std::string_view bytes;
+    if (!i32(id) || !strView(bytes)) return false;
+    if (firstPass()) return defineObject(id, at, ObjectShape::Kind::Text, 0);
+    // Texts that references name are found by id; the others are not looked up again.
+    std::uintptr_t* handle = nullptr;
+    if (!textIds_.empty()) {
+      auto it = std::lower_bound(textIds_.begin(), textIds_.end(), id);
+      if (it != textIds_.end() && *it == id) handle = &textHandles_[static_cast<std::size_t>(it - textIds_.begin())];
+    }
+    if (!live_ && !handle) return true;
+    return visitor_->text(bytes, at, live_, handle);
   }
 
   bool readClassDef(std::size_t at, std::int32_t& id, ClassDefRef& out) {
@@ -424,15 +460,9 @@ class StreamReader {
     std::int32_t id = 0;
     if (!readClassHeader(code, at, id, def)) return false;
     if (id <= 0) return fail(at, "a class record between objects has object id " + std::to_string(id));
-    const std::size_t index = classObjects_.size();
-    if (!charge(sizeof(ClassObject)) || !defineObject(id, at, Object{nullptr, index, true})) return false;
-    classObjects_.push_back(ClassObject{Value{}, at, id});
-    const Node outer = current_;
-    current_ = Node{true, index};
-    Value& slot = classObjects_.back().value;
-    if (!readMembers(at, slot, def)) return false;
-    current_ = outer;
-    return true;
+    const std::size_t node = nodeCount_;
+    if (!beginNode(id, at, true, TypeRef{}, def)) return false;
+    return readMembers(at, def, node);
   }
 
   bool readClassHeader(RecordType code, std::size_t at, std::int32_t& id, ClassDefRef& def) {
@@ -453,17 +483,17 @@ class StreamReader {
     return true;
   }
 
-  bool readClass(RecordType code, std::size_t at, Value& slot, const TypeRef& expected) {
+  bool readClass(RecordType code, std::size_t at, const TypeRef& expected) {
     ClassDefRef def;
     std::int32_t id = 0;
     if (!readClassHeader(code, at, id, def)) return false;
     if (def->name != expected.className || def->library != expected.library) {
       return fail(at, "a record of class " + def->name + " stands where " + describe(expected) + " is expected");
     }
-    return readMembers(at, slot, def);
+    return readMembers(at, def, Visitor::kInline);
   }
 
-  bool readMembers(std::size_t at, Value& slot, const ClassDefRef& def) {
+  bool readMembers(std::size_t at, const ClassDefRef& def, std::size_t node) {
     if (depth_ >= limits_.maxNesting) {
       return fail(at, "class values nest deeper than " + std::to_string(limits_.maxNesting) + " levels");
     }
@@ -472,90 +502,54 @@ class StreamReader {
       return fail(at, "the " + std::to_string(def->members.size()) + " members of class " + def->name +
                           " cannot fit in the " + std::to_string(remaining()) + " bytes that remain");
     }
-    if (!charge(def->members.size() * sizeof(Value))) return false;
-    slot = ClassValue{def, std::vector<Value>(def->members.size())};
-    auto& members = std::get<ClassValue>(slot.v).members;
+    if (delivering() && !visitor_->beginClass(def, at, node)) return false;
     ++depth_;
-    for (std::size_t j = 0; j < members.size(); ++j) {
-      if (!readSlot(members[j], def->members[j].type)) return false;
+    for (const Member& m : def->members) {
+      if (!readSlot(m.type)) return false;
     }
     --depth_;
-    return true;
+    return !delivering() || visitor_->endClass();
   }
 
   // --- references -----------------------------------------------------------------------------
-  static constexpr std::size_t kClassNode = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
-  static std::size_t nodeKey(Node n) { return n.isClass ? (n.index | kClassNode) : n.index; }
-  // Graph nodes by number: the arrays first, then the standalone class records.
-  std::size_t nodeOf(std::size_t key) const { return key & kClassNode ? arrays_.size() + (key & ~kClassNode) : key; }
-  std::size_t nodeOf(const Object& o) const { return o.isClass ? arrays_.size() + o.array : o.array; }
-  std::size_t nodeOffset(std::size_t node) const {
-    return node < arrays_.size() ? arrays_[node]->offset : classObjects_[node - arrays_.size()].offset;
-  }
   std::string nodeName(std::size_t node) const {
-    return node < arrays_.size() ? "array " + std::to_string(arrayIds_[node])
-                                 : "class record " + std::to_string(classObjects_[node - arrays_.size()].id);
+    return (nodes_[node].isClass ? "class record " : "array ") + std::to_string(nodes_[node].id);
   }
 
-  // Checks every reference first and links the graph only once it is known to be acyclic, so
-  // that a rejected stream never leaves a cycle of shared objects behind. A reference to a class
-  // record is linked as a copy of it, after the references inside that record are linked.
+  // End of the first pass: every reference must name an object of the stream that fits its
+  // slot, and the references between nodes must not form a cycle.
   bool resolve() {
     std::vector<std::pair<std::size_t, std::size_t>> edges;  // node -> node it references
-    const std::size_t nodes = arrays_.size() + classObjects_.size();
+    const std::size_t nodes = nodes_.size();
     if (!charge(fixups_.size() * (sizeof(edges[0]) + sizeof(std::size_t)) + nodes * 5 * sizeof(std::size_t))) {
       return false;
     }
     edges.reserve(fixups_.size());
-    for (const Fixup& f : fixups_) {
+    for (Fixup& f : fixups_) {
       const auto target = findObject(f.target);
       if (!target) {
         return fail(f.offset, "a MemberReference names object id " + std::to_string(f.target) +
                                   ", which the stream does not define");
       }
-      if (auto why = slotMismatch(*f.type, peek(*target))) {
+      f.kind = target->first;
+      f.object = target->second;
+      ObjectShape shape{f.kind, nullptr, nullptr};
+      if (f.kind == ObjectShape::Kind::Array) shape.element = &nodes_[f.object].element;
+      if (f.kind == ObjectShape::Kind::Class) shape.def = nodes_[f.object].def.get();
+      if (auto why = slotMismatch(*f.type, shape)) {
         return fail(f.offset, "the MemberReference to object " + std::to_string(f.target) + " does not fit: " + *why);
       }
-      if (!target->text) edges.emplace_back(nodeOf(f.from), nodeOf(*target));
+      if (f.kind != ObjectShape::Kind::Text) edges.emplace_back(f.from, f.object);
     }
-    std::vector<std::size_t> rank;  // each node's place in an order that has what it references first
-    if (!acyclic(std::move(edges), rank)) return false;
-    std::vector<std::size_t> order(fixups_.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-      return rank[nodeOf(fixups_[x].from)] < rank[nodeOf(fixups_[y].from)];
-    });
-    for (std::size_t i : order) {
-      const Fixup& f = fixups_[i];
-      const Object o = *findObject(f.target);
-      if (o.isClass && !charge(copyCost(classObjects_[o.array].value))) return false;
-      *f.slot = peek(o);
-    }
-    return true;
-  }
-
-  // The value a reference to the object stands for (a class record's is its copy).
-  Value peek(const Object& object) const {
-    if (object.text) return Value(object.text);
-    if (object.isClass) return classObjects_[object.array].value;
-    return Value(ArrayRef(arrays_[object.array]));
-  }
-
-  // What copying a class value takes: its member lists, with the inline class values in them.
-  static std::size_t copyCost(const Value& v) {
-    const ClassValue* c = v.object();
-    if (!c) return 0;
-    std::size_t cost = c->members.size() * sizeof(Value);
-    for (const Value& m : c->members) cost += copyCost(m);
-    return cost;
+    return acyclic(std::move(edges));
   }
 
   // Depth-first search over the reference graph: a reference back into the current path is a
   // cycle. Chains of objects are held to the nesting limit too, since releasing or comparing a
-  // graph recurses once per level. `rank` gets each node's place in the order the search
+  // graph recurses once per level. Each node's rank is its place in the order the search
   // finishes them, which puts every node after the nodes it references.
-  bool acyclic(std::vector<std::pair<std::size_t, std::size_t>> edges, std::vector<std::size_t>& rank) {
-    const std::size_t n = arrays_.size() + classObjects_.size();
+  bool acyclic(std::vector<std::pair<std::size_t, std::size_t>> edges) {
+    const std::size_t n = nodes_.size();
     // Every array or class record takes more than one byte, so this never fails; it states the
     // bound for GCC's allocation-size check.
     if (n > in_.size()) return fail(0, "more objects than bytes in the stream");
@@ -564,7 +558,6 @@ class StreamReader {
     for (const auto& e : edges) ++first[e.first + 1];
     for (std::size_t i = 0; i < n; ++i) first[i + 1] += first[i];
 
-    rank.assign(n, 0);
     std::size_t finished = 0;
     constexpr std::uint32_t kUnseen = 0, kOnPath = std::numeric_limits<std::uint32_t>::max();
     std::vector<std::uint32_t> height(n, kUnseen);          // levels of objects from here down, once done
@@ -579,21 +572,92 @@ class StreamReader {
           std::uint32_t below = 0;
           for (std::size_t e = first[node]; e < first[node + 1]; ++e) below = std::max(below, height[edges[e].second]);
           height[node] = below + 1;
-          rank[node] = finished++;
+          nodes_[node].rank = finished++;
           if (height[node] > static_cast<std::uint32_t>(limits_.maxNesting)) {
-            return fail(nodeOffset(node), "arrays nest deeper than " + std::to_string(limits_.maxNesting) +
-                                              " levels below " + nodeName(node));
+            return fail(nodes_[node].offset, "arrays nest deeper than " + std::to_string(limits_.maxNesting) +
+                                                 " levels below " + nodeName(node));
           }
           path.pop_back();
           continue;
         }
         const std::size_t to = edges[next++].second;
-        if (height[to] == kOnPath) return fail(nodeOffset(to), nodeName(to) + " is part of a reference cycle");
+        if (height[to] == kOnPath) return fail(nodes_[to].offset, nodeName(to) + " is part of a reference cycle");
         if (height[to] == kUnseen) {
           height[to] = kOnPath;
           path.emplace_back(to, first[to]);
         }
       }
+    }
+    return true;
+  }
+
+  // The root must be an array. Marks the nodes it reaches, notes the texts that references
+  // name, and puts the links of reached nodes in the order of their nodes' ranks.
+  bool plan(std::int32_t rootId) {
+    const auto root = findObject(rootId);
+    if (!root) return fail(1, "the root object " + std::to_string(rootId) + " is not in the stream");
+    if (root->first == ObjectShape::Kind::Text) {
+      return fail(1, "the root object " + std::to_string(rootId) + " is a string, not an array");
+    }
+    if (root->first == ObjectShape::Kind::Class) {
+      return fail(1, "the root object " + std::to_string(rootId) + " is a class record, not an array");
+    }
+    rootNode_ = root->second;
+
+    std::vector<std::vector<std::size_t>> out(nodes_.size());  // node -> fixups it holds
+    for (std::size_t i = 0; i < fixups_.size(); ++i) out[fixups_[i].from].push_back(i);
+    std::vector<std::size_t> stack{rootNode_};
+    nodes_[rootNode_].live = true;
+    while (!stack.empty()) {
+      const std::size_t node = stack.back();
+      stack.pop_back();
+      for (std::size_t i : out[node]) {
+        const Fixup& f = fixups_[i];
+        if (f.kind != ObjectShape::Kind::Text && !nodes_[f.object].live) {
+          nodes_[f.object].live = true;
+          stack.push_back(f.object);
+        }
+      }
+    }
+
+    for (const Fixup& f : fixups_) {
+      if (f.kind == ObjectShape::Kind::Text && nodes_[f.from].live) textIds_.push_back(f.target);
+    }
+    std::sort(textIds_.begin(), textIds_.end());
+    textIds_.erase(std::unique(textIds_.begin(), textIds_.end()), textIds_.end());
+    textHandles_.assign(textIds_.size(), 0);
+    for (Fixup& f : fixups_) {
+      f.type = nullptr;  // the class definitions it points into go with the first pass
+      if (f.kind == ObjectShape::Kind::Text && nodes_[f.from].live) {
+        f.object = static_cast<std::size_t>(std::lower_bound(textIds_.begin(), textIds_.end(), f.target) -
+                                            textIds_.begin());
+      }
+    }
+    for (std::size_t i = 0; i < fixups_.size(); ++i) {
+      if (nodes_[fixups_[i].from].live) linkOrder_.push_back(i);
+    }
+    std::stable_sort(linkOrder_.begin(), linkOrder_.end(), [&](std::size_t x, std::size_t y) {
+      return nodes_[fixups_[x].from].rank < nodes_[fixups_[y].from].rank;
+    });
+    return true;
+  }
+
+  // End of the second pass: every reference of a delivered node, what it names last.
+  bool link() {
+    std::vector<bool> named(nodes_.size(), false);
+    std::vector<bool> last(linkOrder_.size(), false);
+    for (std::size_t k = linkOrder_.size(); k-- > 0;) {
+      const Fixup& f = fixups_[linkOrder_[k]];
+      if (f.kind != ObjectShape::Kind::Text && !named[f.object]) last[k] = named[f.object] = true;
+    }
+    for (std::size_t k = 0; k < linkOrder_.size(); ++k) {
+      const Fixup& f = fixups_[linkOrder_[k]];
+      Target target{f.kind, f.object, 0, last[k]};
+      if (f.kind == ObjectShape::Kind::Text) {
+        target.node = 0;
+        target.text = textHandles_[f.object];
+      }
+      if (!visitor_->link(f.slot, target)) return false;
     }
     return true;
   }
@@ -607,32 +671,161 @@ class StreamReader {
   int depth_ = 0;
   std::optional<Error> error_;
 
+  Visitor* visitor_ = nullptr;  // null in the first pass
+  bool live_ = false;           // second pass: the current node is delivered
+  std::size_t nodeCount_ = 0;   // nodes begun in this pass
+  std::size_t refCount_ = 0;    // references read in the second pass
+  std::size_t current_ = 0;     // the node being read
+  std::size_t rootNode_ = 0;
+
   std::unordered_map<std::int32_t, std::string> libraries_;
   std::unordered_map<std::int32_t, ClassDefRef> classes_;  // by the id of their defining record
-  // Object ids -> what they name, packed: (index << 2) | kind. Texts are the most numerous
-  // objects of a typical stream, so an entry takes 16 bytes instead of a hash map node.
-  static constexpr std::uint32_t kTextRef = 1, kArrayRef = 2, kClassRef = 3;
+  // Object ids -> what they name, packed: (node << 2) | (kind + 1). Texts are the most numerous
+  // objects of a typical stream, so an entry takes 8 bytes.
   static constexpr std::size_t kMaxObjects = std::size_t{1} << 30;
   IdTable objectIds_;
-  std::vector<const Value*> texts_;
-  std::vector<std::shared_ptr<ArrayValue>> arrays_;
-  std::vector<std::int32_t> arrayIds_;
-  // Class records standing on their own, in stream order (a deque: the references into their
-  // member lists stay valid as more are read).
-  struct ClassObject {
-    Value value;
-    std::size_t offset;
-    std::int32_t id;
-  };
-  std::deque<ClassObject> classObjects_;
-  Node current_{false, 0};  // the array or class record being read
+  // Nodes in stream order (a deque: the slot types of references point into their elements).
+  std::deque<NodeInfo> nodes_;
   std::vector<Fixup> fixups_;
+  std::vector<std::size_t> linkOrder_;      // fixups of reached nodes, in linking order
+  std::vector<std::int32_t> textIds_;       // ids of the texts that references name, sorted
+  std::vector<std::uintptr_t> textHandles_;  // the visitor's handle of each
+};
+
+// Builds the object graph of read().
+class GraphBuilder final : public Visitor {
+ public:
+  ArrayRef root() const { return root_; }
+
+  void start(ReadControl& control, std::size_t rootNode) override {
+    control_ = &control;
+    rootNode_ = rootNode;
+  }
+
+  bool beginArray(std::size_t node, const TypeRef& element, std::size_t length, std::size_t offset,
+                  std::span<const std::uint8_t> primitiveBytes) override {
+    const bool primitive = element.kind == BinaryType::Primitive;
+    if (!control_->charge(sizeof(ArrayValue) + kSharedCost + (primitive ? primitiveBytes.size() : length * sizeof(Value)))) {
+      return false;
+    }
+    auto array = std::make_shared<ArrayValue>();
+    array->element = element;
+    array->offset = offset;
+    if (primitive) {
+      array->primitiveBytes.assign(primitiveBytes.begin(), primitiveBytes.end());
+    } else {
+      array->items.resize(length);
+    }
+    frames_.push_back(Frame{array->items.data()});
+    nodeOf(node).array = array;
+    if (node == rootNode_) root_ = array;
+    return true;
+  }
+
+  bool endArray() override {
+    frames_.pop_back();
+    return true;
+  }
+
+  bool beginClass(const ClassDefRef& def, std::size_t, std::size_t node) override {
+    if (!control_->charge(def->members.size() * sizeof(Value))) return false;
+    Value& slot = node == kInline ? next() : nodeOf(node).object;
+    slot = ClassValue{def, std::vector<Value>(def->members.size())};
+    frames_.push_back(Frame{std::get<ClassValue>(slot.v).members.data()});
+    return true;
+  }
+
+  bool endClass() override {
+    frames_.pop_back();
+    return true;
+  }
+
+  bool primitive(const Primitive& value) override {
+    next() = value;
+    return true;
+  }
+
+  bool null() override {
+    next() = Null{};
+    return true;
+  }
+
+  // A text is named by the slot it was read into (slots never move once read, and a text's is
+  // never written again); one outside the graph by a slot of its own.
+  bool text(std::string_view bytes, std::size_t, bool live, std::uintptr_t* handle) override {
+    if (!control_->charge(sizeof(std::string) + bytes.size() + kSharedCost)) return false;
+    Value& slot = live ? next() : detachedTexts_.emplace_back();
+    slot = Text(std::make_shared<const std::string>(bytes));
+    if (handle) *handle = reinterpret_cast<std::uintptr_t>(&slot);
+    return true;
+  }
+
+  bool reference(std::uintptr_t& slot) override {
+    slot = reinterpret_cast<std::uintptr_t>(&next());
+    return true;
+  }
+
+  // A reference to a class record is linked as a copy of it.
+  bool link(std::uintptr_t slot, const Target& target) override {
+    Value& to = *reinterpret_cast<Value*>(slot);
+    switch (target.kind) {
+      case ObjectShape::Kind::Text: to = *reinterpret_cast<const Value*>(target.text); return true;
+      case ObjectShape::Kind::Array: to = ArrayRef(nodes_[target.node].array); return true;
+      case ObjectShape::Kind::Class: {
+        const Value& record = nodes_[target.node].object;
+        if (!control_->charge(copyCost(record))) return false;
+        to = record;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool finish() override { return true; }
+
+ private:
+  struct Frame {
+    Value* next;
+  };
+  struct NodeOut {
+    std::shared_ptr<ArrayValue> array;
+    Value object;  // a class record
+  };
+
+  Value& next() { return *frames_.back().next++; }
+
+  NodeOut& nodeOf(std::size_t node) {
+    if (nodes_.size() <= node) nodes_.resize(node + 1);
+    return nodes_[node];
+  }
+
+  // What copying a class value takes: its member lists, with the inline class values in them.
+  static std::size_t copyCost(const Value& v) {
+    const ClassValue* c = v.object();
+    if (!c) return 0;
+    std::size_t cost = c->members.size() * sizeof(Value);
+    for (const Value& m : c->members) cost += copyCost(m);
+    return cost;
+  }
+
+  ReadControl* control_ = nullptr;
+  std::size_t rootNode_ = 0;
+  ArrayRef root_;
+  std::vector<Frame> frames_;
+  std::deque<NodeOut> nodes_;  // by node number; references into it stay valid as it grows
+  std::deque<Value> detachedTexts_;
 };
 
 }  // namespace
 
+Status parse(std::span<const std::uint8_t> bytes, Visitor& visitor, const ReadLimits& limits) {
+  return StreamReader(bytes, limits).run(visitor);
+}
+
 Result<ArrayRef> read(std::span<const std::uint8_t> bytes, const ReadLimits& limits) {
-  return StreamReader(bytes, limits).run();
+  GraphBuilder graph;
+  if (Status status = parse(bytes, graph, limits); !status) return status.error();
+  return graph.root();
 }
 
 }  // namespace campus::nrbf

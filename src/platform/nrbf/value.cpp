@@ -150,40 +150,63 @@ bool operator==(const ArrayValue& a, const ArrayValue& b) {
 
 namespace {
 
-std::string describeValue(const Value& value) {
-  if (value.isNull()) return "null";
-  if (const Primitive* p = value.primitive()) return primitiveName(p->type);
-  if (value.text() || value.borrowedText()) return "a string";
-  if (const ArrayRef* a = value.array()) return "an array of " + describe((*a)->element);
-  return "a class " + (value.object()->def ? value.object()->def->name : std::string("?"));
+std::string describeShape(const ObjectShape& shape) {
+  switch (shape.kind) {
+    case ObjectShape::Kind::Text: return "a string";
+    case ObjectShape::Kind::Array: return "an array of " + describe(*shape.element);
+    case ObjectShape::Kind::Class: return "a class " + (shape.def ? shape.def->name : std::string("?"));
+  }
+  return "?";
+}
+
+bool shapeFits(const TypeRef& slot, const ObjectShape& shape) {
+  switch (slot.kind) {
+    case BinaryType::Primitive: return false;
+    case BinaryType::String: return shape.kind == ObjectShape::Kind::Text;
+    case BinaryType::StringArray:
+      return shape.kind == ObjectShape::Kind::Array && shape.element->kind == BinaryType::String;
+    case BinaryType::PrimitiveArray:
+      return shape.kind == ObjectShape::Kind::Array && *shape.element == TypeRef::ofPrimitive(slot.primitive);
+    case BinaryType::Class:
+      if (shape.kind == ObjectShape::Kind::Class) {
+        return shape.def && shape.def->name == slot.className && shape.def->library == slot.library;
+      }
+      if (shape.kind == ObjectShape::Kind::Array) {
+        const TypeRef& e = *shape.element;
+        return e.kind == BinaryType::Class && e.className + "[]" == slot.className && e.library == slot.library;
+      }
+      return false;
+  }
+  return false;
 }
 
 }  // namespace
 
+std::optional<std::string> slotMismatch(const TypeRef& slot, const ObjectShape& shape) {
+  if (shapeFits(slot, shape)) return std::nullopt;
+  return describeShape(shape) + " cannot stand where " + describe(slot) + " is declared";
+}
+
 std::optional<std::string> slotMismatch(const TypeRef& slot, const Value& value) {
-  bool fits = false;
-  switch (slot.kind) {
-    case BinaryType::Primitive: fits = value.primitive() && value.primitive()->type == slot.primitive; break;
-    case BinaryType::String: fits = value.isNull() || value.text() || value.borrowedText(); break;
-    case BinaryType::StringArray:
-      fits = value.isNull() || (value.array() && (*value.array())->element.kind == BinaryType::String);
-      break;
-    case BinaryType::PrimitiveArray:
-      fits = value.isNull() || (value.array() && (*value.array())->element == TypeRef::ofPrimitive(slot.primitive));
-      break;
-    case BinaryType::Class:
-      if (value.isNull()) {
-        fits = true;
-      } else if (const ClassValue* c = value.object()) {
-        fits = c->def && c->def->name == slot.className && c->def->library == slot.library;
-      } else if (const ArrayRef* a = value.array()) {
-        const TypeRef& e = (*a)->element;
-        fits = e.kind == BinaryType::Class && e.className + "[]" == slot.className && e.library == slot.library;
-      }
-      break;
+  ObjectShape shape;
+  if (value.text() || value.borrowedText()) {
+    shape.kind = ObjectShape::Kind::Text;
+  } else if (const ArrayRef* a = value.array()) {
+    shape = ObjectShape{ObjectShape::Kind::Array, &(*a)->element, nullptr};
+  } else if (const ClassValue* c = value.object()) {
+    shape = ObjectShape{ObjectShape::Kind::Class, nullptr, c->def.get()};
+  } else {
+    bool fits = false;
+    if (const Primitive* p = value.primitive()) {
+      fits = slot.kind == BinaryType::Primitive && p->type == slot.primitive;
+    } else {  // null
+      fits = slot.kind != BinaryType::Primitive;
+    }
+    if (fits) return std::nullopt;
+    return (value.isNull() ? std::string("null") : std::string(primitiveName(value.primitive()->type))) +
+           " cannot stand where " + describe(slot) + " is declared";
   }
-  if (fits) return std::nullopt;
-  return describeValue(value) + " cannot stand where " + describe(slot) + " is declared";
+  return slotMismatch(slot, shape);
 }
 
 }  // namespace campus::nrbf

@@ -172,6 +172,19 @@ struct ArrayValue {
 /// Why `value` cannot stand in a slot declared as `slot`; nullopt when it can.
 std::optional<std::string> slotMismatch(const TypeRef& slot, const Value& value);
 
+/// What a reference names, as far as telling whether it fits a slot needs: a text, an array
+/// with its element type, or a class record with its class.
+struct ObjectShape {
+  enum class Kind : std::uint8_t { Text, Array, Class };
+  Kind kind = Kind::Text;
+  const TypeRef* element = nullptr;  // Array
+  const ClassDef* def = nullptr;     // Class
+};
+
+/// Why the object `shape` describes cannot stand in a slot declared as `slot`; nullopt when it
+/// can.
+std::optional<std::string> slotMismatch(const TypeRef& slot, const ObjectShape& shape);
+
 /// Readable name of a declared type, for error reasons ("Int32", "string", "class X").
 std::string describe(const TypeRef& type);
 
