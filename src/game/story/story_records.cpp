@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <limits>
 #include <new>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 
 #include "platform/engine/atomic_file.h"
 #include "platform/nrbf/reader.h"
@@ -103,111 +105,294 @@ struct ExpectedMember {
   TypeRef type;  // library not compared
 };
 
-// Turns the graph of a story file into records, checking it against the game's classes.
-class StoryDecoder {
+// What a place in the story holds. Arrays and records are what frames decode; the places of
+// references are handed to the stream reader as their address with the kind in the low bits.
+enum class Kind : std::uintptr_t {
+  Skip = 0,           // nothing the story keeps
+  Mission = 1,        // a levelData record
+  Conversation = 2,   // a storychunks record
+  Line = 3,           // a ddata record
+  Speaker = 4,        // a playerE record (its place: the line whose speaker it is)
+  Text = 5,           // a line's text
+  Conversations = 6,  // a mission's array of conversations
+  Lines = 7,          // a conversation's array of lines
+  Number = 8,         // a speaker's value (never referenced)
+};
+constexpr std::uintptr_t kKindBits = 7;
+static_assert(alignof(levelData) > kKindBits && alignof(storychunks) > kKindBits && alignof(ddata) > kKindBits &&
+              alignof(Text) > kKindBits);
+
+// Decodes a story file's records into the story as the stream reader delivers them, checking
+// them against the game's classes. Arrays are decoded where they stand in the file and moved into
+// the record that references them when the stream is linked; an array or record referenced
+// more than once is copied for all but its last reference, within a budget.
+class StoryReader final : public nrbf::Visitor {
  public:
-  explicit StoryDecoder(std::size_t fileSize) {
+  explicit StoryReader(std::size_t fileSize) {
     constexpr std::size_t kFactor = 16, kSlack = 64 * 1024;
     budget_ = fileSize > (std::numeric_limits<std::size_t>::max() - kSlack) / kFactor
                   ? std::numeric_limits<std::size_t>::max()
                   : fileSize * kFactor + kSlack;
   }
 
-  // `owned`: the caller holds the only reference to `root`, so the records can be released as
-  // they are decoded (arrays shared inside it are kept until their last use).
-  nrbf::Result<std::vector<levelData>> run(const ArrayValue& root, bool owned) {
-    if (root.element != TypeRef::ofClass(kLevelData, root.element.library)) {
-      return Error{root.offset, "the root is an array of " + nrbf::describe(root.element) + ", not of " + kLevelData};
+  std::vector<levelData> take() { return std::move(story_); }
+
+  void start(nrbf::ReadControl& control, std::size_t rootNode) override {
+    control_ = &control;
+    root_ = rootNode;
+  }
+
+  bool beginArray(std::size_t node, const TypeRef& element, std::size_t length, std::size_t offset,
+                  std::span<const std::uint8_t>) override {
+    if (node == root_ && element != TypeRef::ofClass(kLevelData, element.library)) {
+      return fail(offset, "the root is an array of " + nrbf::describe(element) + ", not of " + kLevelData);
     }
-    std::vector<levelData> all;
-    if (!decodeArray(root, owned, "mission", all, &StoryDecoder::decodeMission)) return *error_;
-    return all;
+    NodeOut& out = nodeOf(node);
+    out.offset = offset;
+    out.name = element.kind == nrbf::BinaryType::Class ? element.className : nrbf::describe(element);
+    Frame frame{Kind::Skip, nullptr, 0, nullptr, offset};
+    if (out.name == kLevelData) {
+      frame = arrayFrame<levelData>(out, Kind::Mission, length, offset);
+    } else if (out.name == kStoryChunks) {
+      frame = arrayFrame<storychunks>(out, Kind::Conversation, length, offset);
+    } else if (out.name == kDdata) {
+      frame = arrayFrame<ddata>(out, Kind::Line, length, offset);
+    }
+    if (!spend(length * elementSize(frame.kind), offset)) return false;
+    frames_.push_back(frame);
+    return true;
+  }
+
+  bool endArray() override { return pop(); }
+
+  bool beginClass(const ClassDefRef& def, std::size_t offset, std::size_t node) override {
+    if (node != kInline) return beginRecord(def, offset, node);
+    const Place place = next();
+    switch (place.kind) {
+      case Kind::Mission:
+      case Kind::Conversation:
+      case Kind::Line: return pushRecord(place.kind, place.at, def, frames_.back().offset);
+      case Kind::Speaker:
+        return pushRecord(Kind::Speaker, &static_cast<ddata*>(place.at)->player, def, frames_.back().offset);
+      case Kind::Conversations:
+      case Kind::Lines:
+        return fail(frames_.back().offset,
+                    "a " + frames_.back().def->name + " record holds an inline record where an array belongs");
+      default: frames_.push_back(Frame{Kind::Skip, nullptr, 0, nullptr, frames_.back().offset}); return true;
+    }
+  }
+
+  bool endClass() override { return pop(); }
+
+  bool primitive(const nrbf::Primitive& value) override {
+    const Place place = next();
+    if (place.kind == Kind::Number) *static_cast<playerE*>(place.at) = static_cast<playerE>(value.as<std::int32_t>().value_or(0));
+    return true;
+  }
+
+  bool null() override {
+    const Place place = next();
+    switch (place.kind) {
+      case Kind::Mission:
+      case Kind::Conversation:
+      case Kind::Line: {
+        const char* what = place.kind == Kind::Mission ? "mission" : place.kind == Kind::Conversation ? "conversation" : "line";
+        const NodeOut& array = nodes_[frames_.back().node];
+        return fail(array.offset, std::string(what) + " " + std::to_string(place.index) + " of the array of " +
+                                      array.name + " is not a record");
+      }
+      case Kind::Speaker: return fail(frames_.back().offset, "a line has no speaker record");
+      default: return true;  // an absent array or text is what a fresh record holds
+    }
+  }
+
+  bool text(std::string_view bytes, std::size_t, bool live, std::uintptr_t* handle) override {
+    Text text = Text::of(bytes);
+    if (handle) *handle = reinterpret_cast<std::uintptr_t>(&namedTexts_.emplace_back(text));
+    if (live) {
+      const Place place = next();
+      if (place.kind == Kind::Text) *static_cast<Text*>(place.at) = std::move(text);
+    }
+    return true;
+  }
+
+  bool reference(std::uintptr_t& slot) override {
+    const Place place = next();
+    slot = place.kind == Kind::Skip ? 0 : reinterpret_cast<std::uintptr_t>(place.at) | static_cast<std::uintptr_t>(place.kind);
+    return true;
+  }
+
+  bool link(std::uintptr_t slot, const nrbf::Target& target) override {
+    void* at = reinterpret_cast<void*>(slot & ~kKindBits);
+    switch (static_cast<Kind>(slot & kKindBits)) {
+      case Kind::Skip: return true;
+      case Kind::Text:
+        if (target.kind != nrbf::ObjectShape::Kind::Text) break;
+        *static_cast<Text*>(at) = *reinterpret_cast<const Text*>(target.text);
+        return true;
+      case Kind::Conversations:
+        return linkArray(*static_cast<std::optional<std::vector<storychunks>>*>(at), target, kStoryChunks);
+      case Kind::Lines: return linkArray(*static_cast<std::optional<std::vector<ddata>>*>(at), target, kDdata);
+      case Kind::Mission: return linkRecord(*static_cast<levelData*>(at), target, kLevelData);
+      case Kind::Conversation: return linkRecord(*static_cast<storychunks*>(at), target, kStoryChunks);
+      case Kind::Line: return linkRecord(*static_cast<ddata*>(at), target, kDdata);
+      case Kind::Speaker: return linkRecord(static_cast<ddata*>(at)->player, target, kPlayerE);
+      default: break;
+    }
+    return fail(0, "a reference of the story names an object of another kind");
+  }
+
+  bool finish() override {
+    auto* story = std::get_if<std::vector<levelData>>(&nodes_[root_].value);
+    if (!story) return fail(nodes_[root_].offset, "the root array is not a story");
+    story_ = std::move(*story);
+    return true;
   }
 
  private:
-  template <class T>
-  using DecodeOne = bool (StoryDecoder::*)(const ClassValue&, bool, T&);
+  // An array or record between objects, decoded where it stands.
+  struct NodeOut {
+    std::variant<std::monostate, std::vector<levelData>, std::vector<storychunks>, std::vector<ddata>, levelData,
+                 storychunks, ddata, playerE>
+        value;
+    std::size_t offset = 0;
+    std::string name;  // class of the elements or of the record
+  };
+  // An array or record being decoded.
+  struct Frame {
+    Kind kind;         // of its elements (an array) or of itself (a record)
+    void* at;          // the first element, or the record
+    std::size_t next;  // the element or member (in the file's order) the next value goes to
+    const ClassDef* def;
+    std::size_t offset;  // errors name the array whose elements are decoded, or the record between objects
+    std::size_t node = 0;
+    const std::vector<std::size_t>* members = nullptr;  // a record's: the game's member of each of the file's
+    bool isArray = false;
+  };
+  // Where the next value goes.
+  struct Place {
+    Kind kind;
+    void* at;
+    std::size_t index;
+  };
 
-  bool fail(std::size_t offset, std::string reason) {
-    error_ = Error{offset, std::move(reason)};
-    return false;
-  }
+  bool fail(std::size_t offset, std::string reason) { return control_->fail(offset, std::move(reason)); }
 
-  bool decodeMission(const ClassValue& record, bool owned, levelData& mission) {
-    return decodeArrayMember(record, owned, kStoryChunks, "conversation", mission.story_chunks,
-                             &StoryDecoder::decodeConversation);
-  }
-
-  bool decodeConversation(const ClassValue& record, bool owned, storychunks& conversation) {
-    return decodeArrayMember(record, owned, kDdata, "line", conversation.dialouges, &StoryDecoder::decodeLine);
-  }
-
-  bool decodeLine(const ClassValue& record, bool, ddata& line) {
-    if (!checkClass(record)) return false;
-    const ClassValue* speaker = record.members[memberIndex(record, 0)].object();
-    if (!speaker) return fail(offset_, "a line has no speaker record");
-    if (!checkClass(*speaker)) return false;
-    const Primitive* value = speaker->members[memberIndex(*speaker, 0)].primitive();
-    line.player = static_cast<playerE>(value->as<std::int32_t>().value_or(0));
-    const Value& text = record.members[memberIndex(record, 1)];
-    if (const nrbf::Text* bytes = text.text()) {
-      // One story text per text object of the file, so that shared texts stay shared.
-      // The file's text is kept with it, so that its address is not reused for another.
-      auto [at, fresh] = texts_.try_emplace(bytes->get());
-      if (fresh) at->second = {*bytes, Text::of(**bytes)};
-      line.dialouge = at->second.second;
-    } else {
-      line.dialouge = nullptr;
-    }
-    return true;
-  }
-
-  // Elements of `array`, each an inline record of the array's class, decoded by `decodeOne`.
-  // A shared array is decoded once per reference, so the copies are held to the budget.
-  template <class T>
-  bool decodeArray(const ArrayValue& array, bool owned, const char* what, std::vector<T>& out, DecodeOne<T> decodeOne) {
-    const std::size_t n = array.items.size();
-    if (n * sizeof(T) > budget_ - used_) {
-      return fail(array.offset, "shared arrays expand the story beyond " + std::to_string(budget_) +
-                                    " bytes (16 times the file size)");
-    }
-    used_ += n * sizeof(T);
-    out.resize(n);
-    const std::size_t outer = offset_;
-    offset_ = array.offset;
-    for (std::size_t i = 0; i < n; ++i) {
-      const ClassValue* record = array.items[i].object();
-      if (!record) {
-        return fail(array.offset, std::string(what) + " " + std::to_string(i) + " of the array of " +
-                                      array.element.className + " is not a record");
-      }
-      if (!(this->*decodeOne)(*record, owned, out[i])) return false;
-      // The graph's arrays are made mutable by the reader and held only here: dropping each
-      // record once decoded keeps the graph and the story from being held in full together.
-      if (owned) const_cast<Value&>(array.items[i]) = Null{};
-    }
-    offset_ = outer;
-    return true;
-  }
-
-  // The only member of `record`: absent, or an array of `elementClass` records.
-  template <class T>
-  bool decodeArrayMember(const ClassValue& record, bool owned, const char* elementClass, const char* what,
-                         std::optional<std::vector<T>>& out, DecodeOne<T> decodeOne) {
-    if (!checkClass(record)) return false;
-    const Value& value = record.members[memberIndex(record, 0)];
-    if (value.isNull()) {
-      out.reset();
+  bool spend(std::size_t bytes, std::size_t offset) {
+    if (bytes <= budget_ - used_) {
+      used_ += bytes;
       return true;
     }
-    const ArrayRef* array = value.array();
-    if (!array) return fail(offset_, "a " + record.def->name + " record holds an inline record where an array belongs");
-    if ((*array)->element.className != elementClass) {
-      return fail((*array)->offset, "an array of " + (*array)->element.className + " stands where an array of " +
-                                        elementClass + " belongs");
+    return fail(offset, "shared arrays expand the story beyond " + std::to_string(budget_) +
+                            " bytes (16 times the file size)");
+  }
+
+  static std::size_t elementSize(Kind kind) {
+    switch (kind) {
+      case Kind::Mission: return sizeof(levelData);
+      case Kind::Conversation: return sizeof(storychunks);
+      case Kind::Line: return sizeof(ddata);
+      default: return 0;
     }
-    out.emplace();
-    return decodeArray(**array, owned && array->use_count() == 1, what, *out, decodeOne);
+  }
+
+  NodeOut& nodeOf(std::size_t node) {
+    if (nodes_.size() <= node) nodes_.resize(node + 1);
+    return nodes_[node];
+  }
+
+  template <class T>
+  Frame arrayFrame(NodeOut& out, Kind kind, std::size_t length, std::size_t offset) {
+    auto& items = out.value.emplace<std::vector<T>>(length);
+    return Frame{kind, items.data(), 0, nullptr, offset, static_cast<std::size_t>(&out - &nodes_[0]), nullptr, true};
+  }
+
+  Place next() {
+    Frame& f = frames_.back();
+    const std::size_t i = f.next++;
+    if (f.kind == Kind::Skip) return Place{Kind::Skip, nullptr, i};
+    if (f.isArray) return Place{f.kind, static_cast<char*>(f.at) + i * elementSize(f.kind), i};
+    const std::size_t member = (*f.members)[i];
+    switch (f.kind) {
+      case Kind::Mission: return Place{Kind::Conversations, &static_cast<levelData*>(f.at)->story_chunks, i};
+      case Kind::Conversation: return Place{Kind::Lines, &static_cast<storychunks*>(f.at)->dialouges, i};
+      case Kind::Line:
+        if (member == 0) return Place{Kind::Speaker, f.at, i};
+        return Place{Kind::Text, &static_cast<ddata*>(f.at)->dialouge, i};
+      case Kind::Speaker: return Place{Kind::Number, f.at, i};
+      default: return Place{Kind::Skip, nullptr, i};
+    }
+  }
+
+  bool pop() {
+    frames_.pop_back();
+    return true;
+  }
+
+  bool pushRecord(Kind kind, void* at, const ClassDefRef& def, std::size_t offset) {
+    const std::vector<std::size_t>* members = checkClass(def, offset);
+    if (!members) return false;
+    frames_.push_back(Frame{kind, at, 0, def.get(), offset, 0, members, false});
+    return true;
+  }
+
+  // A record between objects: decoded on its own, like an array.
+  bool beginRecord(const ClassDefRef& def, std::size_t offset, std::size_t node) {
+    NodeOut& out = nodeOf(node);
+    out.offset = offset;
+    out.name = def->name;
+    if (def->name == kLevelData) return pushRecord(Kind::Mission, &out.value.emplace<levelData>(), def, offset);
+    if (def->name == kStoryChunks) return pushRecord(Kind::Conversation, &out.value.emplace<storychunks>(), def, offset);
+    if (def->name == kDdata) return pushRecord(Kind::Line, &out.value.emplace<ddata>(), def, offset);
+    if (def->name == kPlayerE) return pushRecord(Kind::Speaker, &out.value.emplace<playerE>(), def, offset);
+    return checkClass(def, offset) != nullptr;  // not a story class: refused
+  }
+
+  // What copying a decoded value takes, as decoding it did.
+  static std::size_t cost(const std::vector<ddata>& lines) { return lines.size() * sizeof(ddata); }
+  static std::size_t cost(const storychunks& c) { return c.dialouges ? cost(*c.dialouges) : 0; }
+  static std::size_t cost(const levelData& m) { return m.story_chunks ? cost(*m.story_chunks) : 0; }
+  static std::size_t cost(const ddata&) { return 0; }
+  static std::size_t cost(const playerE&) { return 0; }
+  template <class T>
+  static std::size_t cost(const std::vector<T>& items) {
+    std::size_t bytes = items.size() * sizeof(T);
+    for (const T& item : items) bytes += cost(item);
+    return bytes;
+  }
+
+  // The decoded value of a node: moved out at its last reference, copied before that.
+  template <class T>
+  bool take(const nrbf::Target& target, T& to) {
+    NodeOut& node = nodes_[target.node];
+    T& from = std::get<T>(node.value);
+    if (target.last) {
+      to = std::move(from);
+      return true;
+    }
+    if (!spend(cost(from), node.offset)) return false;
+    to = from;
+    return true;
+  }
+
+  template <class T>
+  bool linkArray(std::optional<std::vector<T>>& to, const nrbf::Target& target, const char* elementClass) {
+    if (target.kind != nrbf::ObjectShape::Kind::Array) return fail(0, "a story array is named by a reference to a record");
+    const NodeOut& node = nodes_[target.node];
+    if (!std::holds_alternative<std::vector<T>>(node.value)) {
+      return fail(node.offset,
+                  "an array of " + node.name + " stands where an array of " + elementClass + " belongs");
+    }
+    return take(target, to.emplace());
+  }
+
+  template <class T>
+  bool linkRecord(T& to, const nrbf::Target& target, const char* className) {
+    const NodeOut& node = nodes_[target.node];
+    if (target.kind != nrbf::ObjectShape::Kind::Class || !std::holds_alternative<T>(node.value)) {
+      return fail(node.offset, "a reference to " + node.name + " stands where a record of " + className + " belongs");
+    }
+    return take(target, to);
   }
 
   // The game's members of each class, in the game's order.
@@ -225,50 +410,50 @@ class StoryDecoder {
     return nullptr;
   }
 
-  // Checks a class of the file once against the game's; remembers where each member is.
-  bool checkClass(const ClassValue& record) {
-    const ClassDef* def = record.def.get();
-    if (layouts_.count(def) != 0) return true;
+  // Checks a class of the file once against the game's. The result gives, for each of the
+  // file's members in its order, the game's member it is; null after a failure.
+  const std::vector<std::size_t>* checkClass(const ClassDefRef& record, std::size_t offset) {
+    const ClassDef* def = record.get();
+    if (auto known = layouts_.find(def); known != layouts_.end()) return &known->second.members;
     const auto* expected = expectedMembers(def->name);
-    if (!expected) return fail(offset_, "class " + def->name + " is not a story class");
+    if (!expected) return fail(offset, "class " + def->name + " is not a story class"), nullptr;
     if (def->members.size() != expected->size()) {
-      return fail(offset_, "class " + def->name + " has " + std::to_string(def->members.size()) + " members, not " +
-                               std::to_string(expected->size()));
+      fail(offset, "class " + def->name + " has " + std::to_string(def->members.size()) + " members, not " +
+                       std::to_string(expected->size()));
+      return nullptr;
     }
-    std::vector<std::size_t> layout;
-    for (const ExpectedMember& want : *expected) {
+    std::vector<std::size_t> layout(expected->size());
+    for (std::size_t g = 0; g < expected->size(); ++g) {
+      const ExpectedMember& want = (*expected)[g];
       auto found = std::find_if(def->members.begin(), def->members.end(),
                                 [&](const nrbf::Member& m) { return m.name == want.name; });
-      if (found == def->members.end()) {
-        return fail(offset_, "class " + def->name + " has no member " + want.name);
-      }
+      if (found == def->members.end()) return fail(offset, "class " + def->name + " has no member " + want.name), nullptr;
       TypeRef have = found->type;
       have.library.clear();
       if (have != want.type) {
-        return fail(offset_, "member " + def->name + "." + want.name + " is declared " + nrbf::describe(found->type) +
-                                 ", not " + nrbf::describe(want.type));
+        fail(offset, "member " + def->name + "." + want.name + " is declared " + nrbf::describe(found->type) + ", not " +
+                         nrbf::describe(want.type));
+        return nullptr;
       }
-      layout.push_back(static_cast<std::size_t>(found - def->members.begin()));
+      layout[static_cast<std::size_t>(found - def->members.begin())] = g;
     }
-    layouts_.emplace(def, Layout{record.def, std::move(layout)});
-    return true;
+    return &layouts_.emplace(def, Layout{record, std::move(layout)}).first->second.members;
   }
 
-  std::size_t memberIndex(const ClassValue& record, std::size_t expected) const {
-    return layouts_.at(record.def.get()).members[expected];
-  }
-
+  nrbf::ReadControl* control_ = nullptr;
+  std::size_t root_ = 0;
   std::size_t budget_ = 0;
   std::size_t used_ = 0;
-  std::size_t offset_ = 0;  // record offset of the array whose elements are being decoded, for errors
+  std::vector<Frame> frames_;
+  std::deque<NodeOut> nodes_;     // by node number; references into it stay valid as it grows
+  std::deque<Text> namedTexts_;   // texts that references name, where the links find them
+  std::vector<levelData> story_;
   // Held with its class, so that no class checked here can be released and its address reused.
   struct Layout {
     ClassDefRef def;
     std::vector<std::size_t> members;
   };
   std::unordered_map<const ClassDef*, Layout> layouts_;
-  std::unordered_map<const std::string*, std::pair<nrbf::Text, Text>> texts_;
-  std::optional<Error> error_;
 };
 
 std::string systemError(const std::string& what, const std::filesystem::path& path) {
@@ -326,10 +511,9 @@ nrbf::Result<std::vector<std::uint8_t>> writeStory(const StoryArray& all) {
 }
 
 nrbf::Result<std::vector<levelData>> readStory(std::span<const std::uint8_t> bytes) {
-  auto graph = nrbf::read(bytes);
-  if (!graph) return graph.error();
-  const ArrayRef root = std::move(graph).value();
-  return StoryDecoder(bytes.size()).run(*root, root.use_count() == 1);
+  StoryReader reader(bytes.size());
+  if (nrbf::Status read = nrbf::parse(bytes, reader); !read) return read.error();
+  return reader.take();
 }
 
 nrbf::Status writeStoryFile(const std::filesystem::path& path, const StoryArray& all) {
