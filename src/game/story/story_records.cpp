@@ -149,14 +149,16 @@ class StoryReader final : public nrbf::Visitor {
     }
     NodeOut& out = nodeOf(node);
     out.offset = offset;
-    out.name = element.kind == nrbf::BinaryType::Class ? element.className : nrbf::describe(element);
+    const std::string name = element.kind == nrbf::BinaryType::Class ? element.className : nrbf::describe(element);
     Frame frame{Kind::Skip, nullptr, 0, nullptr, offset};
-    if (out.name == kLevelData) {
+    if (name == kLevelData) {
       frame = arrayFrame<levelData>(out, Kind::Mission, length, offset);
-    } else if (out.name == kStoryChunks) {
+    } else if (name == kStoryChunks) {
       frame = arrayFrame<storychunks>(out, Kind::Conversation, length, offset);
-    } else if (out.name == kDdata) {
+    } else if (name == kDdata) {
       frame = arrayFrame<ddata>(out, Kind::Line, length, offset);
+    } else {
+      out.otherName = name;
     }
     if (!spend(length * elementSize(frame.kind), offset)) return false;
     frames_.push_back(frame);
@@ -199,7 +201,7 @@ class StoryReader final : public nrbf::Visitor {
         const char* what = place.kind == Kind::Mission ? "mission" : place.kind == Kind::Conversation ? "conversation" : "line";
         const NodeOut& array = nodes_[frames_.back().node];
         return fail(array.offset, std::string(what) + " " + std::to_string(place.index) + " of the array of " +
-                                      array.name + " is not a record");
+                                      array.name() + " is not a record");
       }
       case Kind::Speaker: return fail(frames_.back().offset, "a line has no speaker record");
       default: return true;  // an absent array or text is what a fresh record holds
@@ -256,7 +258,20 @@ class StoryReader final : public nrbf::Visitor {
                  storychunks, ddata, playerE>
         value;
     std::size_t offset = 0;
-    std::string name;  // class of the elements or of the record
+    std::string otherName;  // class of the elements or of the record, when not a story class
+
+    std::string name() const {
+      switch (value.index()) {
+        case 1:
+        case 4: return kLevelData;
+        case 2:
+        case 5: return kStoryChunks;
+        case 3:
+        case 6: return kDdata;
+        case 7: return kPlayerE;
+        default: return otherName;
+      }
+    }
   };
   // An array or record being decoded.
   struct Frame {
@@ -340,11 +355,11 @@ class StoryReader final : public nrbf::Visitor {
   bool beginRecord(const ClassDefRef& def, std::size_t offset, std::size_t node) {
     NodeOut& out = nodeOf(node);
     out.offset = offset;
-    out.name = def->name;
     if (def->name == kLevelData) return pushRecord(Kind::Mission, &out.value.emplace<levelData>(), def, offset);
     if (def->name == kStoryChunks) return pushRecord(Kind::Conversation, &out.value.emplace<storychunks>(), def, offset);
     if (def->name == kDdata) return pushRecord(Kind::Line, &out.value.emplace<ddata>(), def, offset);
     if (def->name == kPlayerE) return pushRecord(Kind::Speaker, &out.value.emplace<playerE>(), def, offset);
+    out.otherName = def->name;
     return checkClass(def, offset) != nullptr;  // not a story class: refused
   }
 
@@ -381,7 +396,7 @@ class StoryReader final : public nrbf::Visitor {
     const NodeOut& node = nodes_[target.node];
     if (!std::holds_alternative<std::vector<T>>(node.value)) {
       return fail(node.offset,
-                  "an array of " + node.name + " stands where an array of " + elementClass + " belongs");
+                  "an array of " + node.name() + " stands where an array of " + elementClass + " belongs");
     }
     return take(target, to.emplace());
   }
@@ -390,7 +405,7 @@ class StoryReader final : public nrbf::Visitor {
   bool linkRecord(T& to, const nrbf::Target& target, const char* className) {
     const NodeOut& node = nodes_[target.node];
     if (target.kind != nrbf::ObjectShape::Kind::Class || !std::holds_alternative<T>(node.value)) {
-      return fail(node.offset, "a reference to " + node.name + " stands where a record of " + className + " belongs");
+      return fail(node.offset, "a reference to " + node.name() + " stands where a record of " + className + " belongs");
     }
     return take(target, to);
   }

@@ -79,7 +79,7 @@ class StreamReader final : public ReadControl {
     libraries_.clear();
     classes_.clear();
     used_ = 0;
-    if (!charge(nodes_.size() * sizeof(NodeInfo) + fixups_.size() * sizeof(Fixup) +
+    if (!charge(liveNodes_.size() / 8 + fixups_.size() * sizeof(Fixup) +
                 textIds_.size() * (sizeof(textIds_[0]) + sizeof(textHandles_[0])))) {
       return *error_;
     }
@@ -295,18 +295,18 @@ class StreamReader final : public ReadControl {
   }
 
   // A node begins: the first pass notes it, the second delivers it when the root reaches it.
-  bool beginNode(std::int32_t id, std::size_t at, bool isClass, TypeRef element, ClassDefRef def) {
+  bool beginNode(std::int32_t id, std::size_t at, bool isClass, const TypeRef& element, const ClassDefRef& def) {
     const std::size_t node = nodeCount_++;
     current_ = node;
     if (!firstPass()) {
-      live_ = nodes_[node].live;
+      live_ = liveNodes_[node];
       return true;
     }
     if (!charge(sizeof(NodeInfo)) ||
         !defineObject(id, at, isClass ? ObjectShape::Kind::Class : ObjectShape::Kind::Array, node)) {
       return false;
     }
-    nodes_.push_back(NodeInfo{at, id, isClass, std::move(element), std::move(def)});
+    nodes_.push_back(NodeInfo{at, id, isClass, element, def});
     return true;
   }
 
@@ -338,15 +338,15 @@ class StreamReader final : public ReadControl {
                                 std::to_string(remaining()) + " bytes that remain");
     }
     const std::size_t node = nodeCount_;
-    if (!beginNode(id, at, false, std::move(element), nullptr)) return false;
+    if (!beginNode(id, at, false, element, nullptr)) return false;
+    // The first pass keeps the slot type of each reference until its end: the node's copy.
+    const TypeRef& type = firstPass() ? nodes_[node].element : element;
     const std::span<const std::uint8_t> bytes =
         primitive ? in_.subspan(pos_, count * width) : std::span<const std::uint8_t>{};
-    if (delivering() && !visitor_->beginArray(node, nodes_[node].element, count, at, bytes)) return false;
+    if (delivering() && !visitor_->beginArray(node, type, count, at, bytes)) return false;
     if (primitive) {
       pos_ += count * width;
     } else {
-      // The slot type of a reference is kept until the end of the first pass: the node's.
-      const TypeRef& type = nodes_[node].element;
       for (std::size_t i = 0; i < count; ++i) {
         if (!readSlot(type)) return false;
       }
@@ -639,12 +639,16 @@ class StreamReader final : public ReadControl {
     std::stable_sort(linkOrder_.begin(), linkOrder_.end(), [&](std::size_t x, std::size_t y) {
       return nodes_[fixups_[x].from].rank < nodes_[fixups_[y].from].rank;
     });
+    // The second pass needs to know of a node only whether it is delivered.
+    liveNodes_.resize(nodes_.size());
+    for (std::size_t i = 0; i < nodes_.size(); ++i) liveNodes_[i] = nodes_[i].live;
+    std::deque<NodeInfo>().swap(nodes_);
     return true;
   }
 
   // End of the second pass: every reference of a delivered node, what it names last.
   bool link() {
-    std::vector<bool> named(nodes_.size(), false);
+    std::vector<bool> named(liveNodes_.size(), false);
     std::vector<bool> last(linkOrder_.size(), false);
     for (std::size_t k = linkOrder_.size(); k-- > 0;) {
       const Fixup& f = fixups_[linkOrder_[k]];
@@ -685,7 +689,8 @@ class StreamReader final : public ReadControl {
   static constexpr std::size_t kMaxObjects = std::size_t{1} << 30;
   IdTable objectIds_;
   // Nodes in stream order (a deque: the slot types of references point into their elements).
-  std::deque<NodeInfo> nodes_;
+  std::deque<NodeInfo> nodes_;  // first pass only
+  std::vector<bool> liveNodes_;  // second pass: whether each node is delivered
   std::vector<Fixup> fixups_;
   std::vector<std::size_t> linkOrder_;      // fixups of reached nodes, in linking order
   std::vector<std::int32_t> textIds_;       // ids of the texts that references name, sorted
