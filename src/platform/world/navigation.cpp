@@ -200,11 +200,19 @@ void NavigationSystem::StepCrowd(float dt) {
     a.velocity_ = glm::vec3(0.f);
     // Moved by code since the crowd last placed it: taken up again where it now stands.
     if (InCrowd(a) && GroundDistance(a.node()->position(), a.written_) > 1e-4f) Leave(a);
-    if (!InCrowd(a) && !Join(a)) continue;
+    if (!InCrowd(a)) Join(a);
+  }
+  // Who has something to steer around at this update: the places are final now.
+  MarkCompany();
+
+  for (std::size_t i = 0; i < live.size(); ++i) {
+    NavAgent& a = *live[i];
+    if (!InCrowd(a)) continue;
     dtCrowdAgentParams p = crowd_->getAgent(a.crowdIndex_)->params;
     p.maxSpeed = (a.isStopped || a.arrived_ || !a.hasPath_) ? 0.f : std::max(0.f, a.speed);
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    if (a.avoidOthers) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    if (a.avoidOthers) p.updateFlags |= DT_CROWD_SEPARATION;
+    if (a.avoidOthers && company_[static_cast<std::size_t>(a.crowdIndex_)]) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     crowd_->updateAgentParameters(a.crowdIndex_, &p);
     if (a.hasPath_ && !a.arrived_ && !a.targetSent_) {
       glm::vec3 target;
@@ -238,6 +246,51 @@ void NavigationSystem::StepCrowd(float dt) {
     a.crowdAt_ = now;
     a.velocity_ = dt > 0 ? moved / dt : glm::vec3(0.f);
     a.Face(moved);
+  }
+}
+
+// Detour samples velocities around an agent's obstacles (other agents near it, walls in reach)
+// to pick one that avoids them; an agent with none takes its desired velocity instead of
+// sampling for nothing, which in a spread-out world is most agents at most steps and the larger
+// part of the crowd's cost. Marks the crowd slots whose agent may meet an obstacle at this
+// update: another agent the crowd will count as its neighbour (within its query range and
+// overlapping its height), or wall segments in its local boundary, kept or about to be gathered
+// afresh.
+void NavigationSystem::MarkCompany() {
+  company_.assign(static_cast<std::size_t>(crowdCapacity_), 0);
+  std::vector<Place>& places = places_;
+  places.clear();
+  float reach = 0;
+  for (int i = 0; i < crowdCapacity_; ++i) {
+    const dtCrowdAgent* ag = crowd_->getAgent(i);
+    if (!ag->active) continue;
+    places.push_back({ag->npos[0], ag->npos[1], ag->npos[2], ag->params.height, i});
+    reach = std::max(reach, ag->params.collisionQueryRange);
+  }
+  // Neighbours: sorted along x, each agent looks only at those within the widest range of x.
+  std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.x < b.x; });
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const Place& me = places[i];
+    const float range = crowd_->getAgent(me.slot)->params.collisionQueryRange;
+    auto near = [&](const Place& o) {
+      const float dx = me.x - o.x, dz = me.z - o.z;
+      return std::fabs(me.y - o.y) < (me.height + o.height) / 2.0f && dx * dx + dz * dz <= range * range;
+    };
+    bool found = false;
+    for (std::size_t j = i + 1; !found && j < places.size() && places[j].x - me.x <= reach; ++j) found = near(places[j]);
+    for (std::size_t j = i; !found && j-- > 0 && me.x - places[j].x <= reach;) found = near(places[j]);
+    company_[static_cast<std::size_t>(me.slot)] = found;
+  }
+  // Walls: the boundary the crowd keeps is gathered again when the agent has moved a quarter of
+  // its range from where it was gathered or when it is no longer valid; until then its segments
+  // are the ones the update will see.
+  for (const Place& me : places) {
+    if (company_[static_cast<std::size_t>(me.slot)]) continue;
+    dtCrowdAgent* ag = crowd_->getEditableAgent(me.slot);
+    const float refresh = ag->params.collisionQueryRange * 0.25f;
+    const bool kept = dtVdist2DSqr(ag->npos, ag->boundary.getCenter()) <= dtSqr(refresh) &&
+                      ag->boundary.isValid(mesh_->query(), crowd_->getFilter(ag->params.queryFilterType));
+    company_[static_cast<std::size_t>(me.slot)] = !kept || ag->boundary.getSegmentCount() > 0;
   }
 }
 

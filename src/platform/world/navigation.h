@@ -118,6 +118,7 @@ class NavigationSystem final : public EngineSystem {
   bool Join(NavAgent& a);
   void Leave(NavAgent& a);
   void Arrive(NavAgent& a, float dt, const glm::vec3& before);
+  void MarkCompany();
 
   world_detail::LiveList<NavAgent> agents_;
   Ref<NavMeshSurface> surface_;
@@ -128,6 +129,12 @@ class NavigationSystem final : public EngineSystem {
   int crowdCapacity_ = 0;
   int crowdUsed_ = 0;
   int generation_ = 0;
+  std::vector<char> company_;  // per crowd slot: has something to steer around at this update
+  struct Place {  // an agent's place in the crowd, for finding its neighbours
+    float x, y, z, height;
+    int slot;
+  };
+  std::vector<Place> places_;
 };
 
 }  // namespace campus

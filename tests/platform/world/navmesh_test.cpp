@@ -180,8 +180,31 @@ TEST_F(NavMeshTest, AgentsMeetingHeadOnStepAroundEachOther) {
     closest = std::min(closest, glm::distance(a->node()->position(), b->node()->position()));
   }
   EXPECT_GT(closest, 0.45f) << "two agents of radius 0.3 pass without walking through each other";
+  std::fprintf(stderr, "CLOSEST %f\n", closest);
   EXPECT_NEAR(a->node()->position().x, 5, 0.05);
   EXPECT_NEAR(b->node()->position().x, -5, 0.05);
+}
+
+// Steering round each other starts as soon as they are in each other's reach: they keep a wide
+// berth (being pushed apart at close quarters alone lets them come within about 1.2 m), and an
+// agent that meets nobody walks its straight line at its own speed.
+TEST_F(NavMeshTest, AgentsInReachOfEachOtherKeepAWideBerthAndOneAloneWalksStraight) {
+  Floor();
+  NavAgent* a = Agent({-5, 0, 0}, 2, "A");
+  NavAgent* b = Agent({5, 0, 0.05f}, 2, "B");
+  NavAgent* alone = Agent({-8, 0, -8}, 2, "Alone");
+  ASSERT_TRUE(a->SetDestination({5, 0, 0}));
+  ASSERT_TRUE(b->SetDestination({-5, 0, 0}));
+  ASSERT_TRUE(alone->SetDestination({8, 0, -8}));
+  float closest = 1e9f, offLine = 0;
+  for (int frame = 0; frame < 60 * 5; ++frame) {
+    e.Tick(1.f / 60);
+    closest = std::min(closest, glm::distance(a->node()->position(), b->node()->position()));
+    offLine = std::max(offLine, std::fabs(alone->node()->position().z + 8));
+  }
+  EXPECT_GT(closest, 1.3f);
+  EXPECT_LT(offLine, 1e-3f);
+  EXPECT_NEAR(alone->node()->position().x, 2, 0.05) << "five seconds at 2 m/s";
 }
 
 TEST_F(NavMeshTest, AgentMovedByCodeWalksOnFromWhereItWasPut) {
