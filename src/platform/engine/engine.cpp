@@ -562,6 +562,8 @@ void Engine::KillAllRoutines() {
   for (auto& r : routines_)
     if (r.handle && !r.running) r.handle.destroy();
   routines_.clear();
+  routineIds_.clear();
+  AimWaitAt(resuming_);  // a routine running now waits in no record any more
 }
 
 bool Engine::Relaunch(std::string* error) {
@@ -671,50 +673,53 @@ void Engine::SendNamedMessage(SceneNode& node, const std::string& op, const Arg&
 // ---------------------------------------------------------------------------------------------
 // Routines and delayed calls
 
-bool Engine::Due(const RoutineState& r) const {
+inline bool Engine::Due(const RoutineState& r) const {
   if (time.frameCount <= r.frame) return false;
   switch (r.kind) {
-    case RoutineWait::Kind::None:
-    case RoutineWait::Kind::NextFrame: return true;
-    case RoutineWait::Kind::GameTime: return time.time - r.start >= r.seconds - kTimeEpsilon;
-    case RoutineWait::Kind::RealTime: return time.unscaledTime - r.start >= r.seconds - kTimeEpsilon;
-    case RoutineWait::Kind::Until: {
-      const std::function<bool()>& until = r.handle.promise().wait.until;
-      return !until || until();
-    }
+    case RoutineWaitKind::None:
+    case RoutineWaitKind::NextFrame: return true;
+    case RoutineWaitKind::GameTime: return time.time - r.start >= r.seconds - kTimeEpsilon;
+    case RoutineWaitKind::RealTime: return time.unscaledTime - r.start >= r.seconds - kTimeEpsilon;
+    case RoutineWaitKind::Until: return !r.until || (*r.until)();
   }
   return true;
 }
 
 RoutineId Engine::StartRoutine(Component& host, Routine r) {
   RoutineState state;
-  state.id = nextRoutineId_++;
+  const RoutineId id = nextRoutineId_++;
   state.handle = r.Release();
-  state.host = Ref<Component>(&host);
-  state.hostPtr = &host;
-  const RoutineId id = state.id;
+  state.host = host.Id();
   routines_.push_back(state);
+  routineIds_.push_back(id);
   ResumeRoutine(routines_.size() - 1);
   return id;
 }
 
+inline void Engine::AimWaitAt(const Resuming& at) {
+  detail::gSuspendedIn = at.handle && at.index < routines_.size() && routines_[at.index].handle == at.handle
+                            ? &routines_[at.index]
+                            : nullptr;
+}
+
 inline void Engine::ResumeRoutine(std::size_t index) {
-  // The routine may start others (the list grows) or end the scene's routines while it runs, so
-  // its record is looked up again afterwards.
-  const Routine::Handle h = routines_[index].handle;
-  routines_[index].running = true;
+  RoutineState& record = routines_[index];
+  const Routine::Handle h = record.handle;
+  record.running = true;
+  // The wait it suspends in is written into its record (a suspension in no wait of ours keeps
+  // the last one). A routine it starts meanwhile may move the list; that one's resume aims the
+  // target back at this record as it ends.
+  const Resuming outer = resuming_;
+  resuming_ = {index, h};
+  detail::gSuspendedIn = &record;
   h.resume();
+  resuming_ = outer;
+  AimWaitAt(outer);
+  // The routine may also end the scene's routines while it runs, so its record is looked up
+  // again afterwards.
   RoutineState* r = index < routines_.size() && routines_[index].handle == h ? &routines_[index] : nullptr;
   if (h.done()) return FinishRoutine(r, h);
-  if (r) {
-    r->running = false;
-    // The wait it now sits in, kept beside the record so due checks need not reach the frame.
-    const RoutineWait& w = h.promise().wait;
-    r->kind = w.kind;
-    r->frame = w.frame;
-    r->start = w.start;
-    r->seconds = w.seconds;
-  }
+  if (r) r->running = false;
 }
 
 void Engine::FinishRoutine(RoutineState* r, Routine::Handle h) {
@@ -737,46 +742,55 @@ void Engine::FinishRoutine(RoutineState* r, Routine::Handle h) {
 }
 
 void Engine::StopRoutine(RoutineId id) {
-  for (auto& r : routines_)
-    if (r.id == id) r.dead = routinesToSweep_ = true;
+  for (std::size_t i = 0; i < routineIds_.size(); ++i)
+    if (routineIds_[i] == id) routines_[i].dead = routinesToSweep_ = true;
 }
 
 void Engine::StopRoutinesOf(const Component& host) {
+  const std::uint64_t hostId = host.Id();
   for (auto& r : routines_)
-    if (r.hostPtr == &host) r.dead = routinesToSweep_ = true;
+    if (r.host == hostId) r.dead = routinesToSweep_ = true;
 }
 
 void Engine::RunRoutines() {
   const std::size_t n = routines_.size();
-  // Routines are mostly started in runs by one host, so one look-up serves a run of them.
-  const Component* checkedHost = nullptr;
+  // Routines are mostly started in runs by one host, so one look-up serves a run of them, for as
+  // long as no object has been destroyed since.
+  std::uint64_t checkedHost = 0;
+  std::uint64_t removalsSeen = 0;
   for (std::size_t i = 0; i < n; ++i) {
     RoutineState& r = routines_[i];
     if (r.dead) continue;
-    if (r.hostPtr != checkedHost) {
-      if (!r.host) {
+    if (r.host != checkedHost || detail::ObjectTable::Removals() != removalsSeen) {
+      if (!detail::ObjectTable::Get(r.host)) {
         r.dead = routinesToSweep_ = true;
-        checkedHost = nullptr;
+        checkedHost = 0;
         continue;
       }
-      checkedHost = r.hostPtr;
+      checkedHost = r.host;
+      removalsSeen = detail::ObjectTable::Removals();
     }
-    if (Due(r)) {
-      ResumeRoutine(i);
-      checkedHost = nullptr;  // the routine may have destroyed anything
-    }
+    if (Due(r)) ResumeRoutine(i);
   }
   if (!routinesToSweep_) return;
   routinesToSweep_ = false;
-  std::erase_if(routines_, [this](const RoutineState& r) {
-    if (!r.dead) return false;
-    if (r.running) {
-      routinesToSweep_ = true;  // swept once it has returned
-      return false;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < routines_.size(); ++i) {
+    RoutineState& r = routines_[i];
+    if (r.dead && !r.running) {
+      r.handle.destroy();
+      continue;
     }
-    r.handle.destroy();
-    return true;
-  });
+    if (r.dead) routinesToSweep_ = true;  // swept once it has returned
+    if (kept != i) {
+      routines_[kept] = r;
+      routineIds_[kept] = routineIds_[i];
+    }
+    ++kept;
+  }
+  routines_.resize(kept);
+  routineIds_.resize(kept);
+  AimWaitAt(resuming_);  // records moved
 }
 
 void Engine::AddInvoke(Component& target, const std::string& op, double delay, double rate) {

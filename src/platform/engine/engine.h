@@ -179,19 +179,13 @@ class Engine {
   void PutRoot(std::unique_ptr<SceneNode> node);
 
  private:
-  /// A started routine, kept by value in one list: the due check of a waiting routine reads only
-  /// this record (its wait is copied here whenever it suspends).
-  struct RoutineState {
-    RoutineId id;
-    Routine::Handle handle;
-    Ref<Component> host;
-    const Component* hostPtr;
-    RoutineWait::Kind kind = RoutineWait::Kind::None;
-    bool dead = false;
-    bool running = false;
-    std::int64_t frame = 0;
-    double start = 0;
-    double seconds = 0;
+  using RoutineState = detail::RoutineRecord;
+  static_assert(sizeof(RoutineState) == 48);
+  /// The routine being resumed (its index and handle), so that its record can be found again
+  /// after a routine it started has moved the list.
+  struct Resuming {
+    std::size_t index = 0;
+    Routine::Handle handle{};
   };
   struct Invoke {
     Ref<Component> target;
@@ -209,6 +203,8 @@ class Engine {
   void AddRunning(Component& c);
   void RemoveRunning(Component& c);
   void ResumeRoutine(std::size_t index);
+  /// Aims `detail::gSuspendedIn` at the record of `at`, or at nothing once that record is gone.
+  void AimWaitAt(const Resuming& at);
   /// A routine that returned (or threw): its failure is logged and its record swept.
   void FinishRoutine(RoutineState* r, Routine::Handle h);
   /// Disabled (if enabled), then its routines, delayed calls and frame slot are dropped.
@@ -223,7 +219,7 @@ class Engine {
   void FlushDestroys();
   void ClearScene(bool includePersistent);
   void CompactRunning();
-  bool Due(const RoutineState& r) const;
+  [[gnu::always_inline]] bool Due(const RoutineState& r) const;
   void KillAllRoutines();
 
   std::unique_ptr<KeyValueStore> store_;
@@ -234,7 +230,9 @@ class Engine {
   int iterating_ = 0;
   std::vector<Ref<Component>> startQueue_;
   std::vector<RoutineState> routines_;
+  std::vector<RoutineId> routineIds_;  // beside routines_, one a record
   bool routinesToSweep_ = false;  // some records are dead
+  Resuming resuming_;
   std::vector<Invoke> invokes_;
   std::vector<Ref<SceneNode>> destroyNodes_;
   std::vector<Ref<Component>> destroyComponents_;

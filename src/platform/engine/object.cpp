@@ -28,6 +28,7 @@ void ObjectTable::Remove(std::uint64_t id) {
   // Generation 0 is never used, so id 0 always means "no object".
   if (++s.generation == 0) s.generation = 1;
   free_.push_back(index);
+  ++removals_;
 }
 
 }  // namespace detail

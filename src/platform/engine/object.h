@@ -41,6 +41,8 @@ class ObjectTable {
     const Slot& s = slots_[index];
     return s.generation == gen ? s.object : nullptr;
   }
+  /// Objects removed so far: a reader that checked a handle can tell whether it still holds.
+  static std::uint64_t Removals() { return removals_; }
 
  private:
   struct Slot {
@@ -49,6 +51,7 @@ class ObjectTable {
   };
   static inline std::vector<Slot> slots_{};
   static inline std::vector<std::uint32_t> free_{};
+  static inline std::uint64_t removals_ = 0;
 };
 }  // namespace detail
 

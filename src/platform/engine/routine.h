@@ -22,19 +22,12 @@
 namespace campus {
 
 /// What a suspended routine waits for.
-struct RoutineWait {
-  enum class Kind { None, GameTime, RealTime, Until, NextFrame } kind = Kind::None;
-  double start = 0;        // clock reading when the wait began
-  double seconds = 0;      // for the timed kinds
-  std::int64_t frame = 0;  // frame in which the wait began
-  std::function<bool()> until;
-};
+enum class RoutineWaitKind : std::uint8_t { None, GameTime, RealTime, Until, NextFrame };
 
 /// A resumable routine. Move-only; hand it to Component::StartRoutine.
 class Routine {
  public:
   struct promise_type {
-    RoutineWait wait;
     std::exception_ptr error;
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -69,37 +62,78 @@ class Routine {
 using RoutineId = std::uint64_t;
 
 namespace detail {
-/// Sets the waiting coroutine's wait record from the engine's current clocks.
-inline void BeginWait(RoutineWait& w, RoutineWait::Kind kind, double seconds, std::function<bool()>&& until) {
+/// The engine's record of a started routine, kept by value in one list: the due check of a
+/// waiting routine reads only this record, and the routine writes the wait it suspends in
+/// straight into it, so a resume touches nothing but this record and the coroutine's frame.
+struct RoutineRecord {
+  Routine::Handle handle;
+  std::uint64_t host = 0;  // object id of the component that hosts it
+  std::int64_t frame = 0;  // frame in which its wait began
+  union {
+    double start = 0;                      // timed waits: the clock reading when it began
+    const std::function<bool()>* until;  // Until: the predicate, in the awaiter in its frame
+  };
+  double seconds = 0;  // timed waits
+  RoutineWaitKind kind = RoutineWaitKind::None;
+  bool dead = false;
+  bool running = false;
+};
+
+/// The record of the routine being resumed, where the wait it suspends in is written (the
+/// engine aims it around each resume; nothing is written when it is null).
+inline RoutineRecord* gSuspendedIn = nullptr;
+
+/// Records the wait a routine is about to suspend in, from the engine's current clocks.
+inline void BeginWait(RoutineWaitKind kind, double seconds, const std::function<bool()>* until) noexcept {
+  RoutineRecord* r = gSuspendedIn;
+  if (!r) return;
   const Time& t = *gCurrentClocks;
-  w.kind = kind;
-  w.seconds = seconds;
-  if (until || w.until) w.until = std::move(until);
-  w.frame = t.frameCount;
-  w.start = kind == RoutineWait::Kind::RealTime ? t.unscaledTime : t.time;
+  r->kind = kind;
+  r->frame = t.frameCount;
+  if (kind == RoutineWaitKind::Until) {
+    r->until = until;
+  } else {
+    r->start = kind == RoutineWaitKind::RealTime ? t.unscaledTime : t.time;
+    r->seconds = seconds;
+  }
 }
 
+/// A wait for time or for the next frame: nothing but the kind and the seconds.
 struct WaitAwaiter {
-  RoutineWait::Kind kind;
+  RoutineWaitKind kind;
   double seconds = 0;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<>) const noexcept { BeginWait(kind, seconds, nullptr); }
+  void await_resume() const noexcept {}
+};
+
+/// A wait for the next frame: no state at all, so it adds nothing to the coroutine's frame.
+struct NextFrameAwaiter {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<>) const noexcept { BeginWait(RoutineWaitKind::NextFrame, 0, nullptr); }
+  void await_resume() const noexcept {}
+};
+
+/// A wait for a predicate, which it keeps in the coroutine's frame while the routine waits.
+struct UntilAwaiter {
   std::function<bool()> until;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) { BeginWait(h.promise().wait, kind, seconds, std::move(until)); }
+  void await_suspend(std::coroutine_handle<>) const noexcept {
+    BeginWait(RoutineWaitKind::Until, 0, until ? &until : nullptr);
+  }
   void await_resume() const noexcept {}
 };
 }  // namespace detail
 
 /// Waits `seconds` of game time (scaled by timeScale).
-inline detail::WaitAwaiter wait(double seconds) { return {RoutineWait::Kind::GameTime, seconds, {}}; }
+inline detail::WaitAwaiter wait(double seconds) { return {RoutineWaitKind::GameTime, seconds}; }
 /// Whole seconds; also keeps `wait(0)` from meaning POSIX ::wait(int*).
-inline detail::WaitAwaiter wait(int seconds) { return {RoutineWait::Kind::GameTime, static_cast<double>(seconds), {}}; }
+inline detail::WaitAwaiter wait(int seconds) { return {RoutineWaitKind::GameTime, static_cast<double>(seconds)}; }
 /// Waits `seconds` of real time, unaffected by timeScale.
-inline detail::WaitAwaiter waitRealtime(double seconds) { return {RoutineWait::Kind::RealTime, seconds, {}}; }
+inline detail::WaitAwaiter waitRealtime(double seconds) { return {RoutineWaitKind::RealTime, seconds}; }
 /// Waits until `pred` holds; checked once per frame from the next frame on.
-inline detail::WaitAwaiter waitUntil(std::function<bool()> pred) {
-  return {RoutineWait::Kind::Until, 0, std::move(pred)};
-}
+inline detail::UntilAwaiter waitUntil(std::function<bool()> pred) { return {std::move(pred)}; }
 /// Resumes in the next frame.
-inline detail::WaitAwaiter nextFrame() { return {RoutineWait::Kind::NextFrame, 0, {}}; }
+inline detail::NextFrameAwaiter nextFrame() { return {}; }
 
 }  // namespace campus

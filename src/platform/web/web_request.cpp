@@ -178,10 +178,10 @@ long WebRequest::responseCode() const { return t_ ? t_->status : 0; }
 const std::string& WebRequest::text() const { return t_ ? t_->body : kEmpty; }
 const std::string& WebRequest::contentType() const { return t_ ? t_->contentType : kEmpty; }
 
-detail::WaitAwaiter WebRequest::operator co_await() {
+detail::UntilAwaiter WebRequest::operator co_await() {
   Send();
   std::shared_ptr<WebTransfer> t = t_;
-  return {RoutineWait::Kind::Until, 0, [t] { return !t || t->done; }};
+  return waitUntil([t] { return !t || t->done; });
 }
 
 // --- WebClient ----------------------------------------------------------------------------------

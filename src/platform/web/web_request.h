@@ -57,7 +57,7 @@ class WebRequest {
 
   /// `co_await request` inside a routine: sends it if needed and resumes in the first frame in
   /// which it is done.
-  detail::WaitAwaiter operator co_await();
+  detail::UntilAwaiter operator co_await();
 
  private:
   std::shared_ptr<detail::WebTransfer> t_;

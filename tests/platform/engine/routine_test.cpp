@@ -48,6 +48,13 @@ class Host : public Component {
     for (int i = 0; i < frames; ++i) co_await nextFrame();
     Mark("done" + std::to_string(frames));
   }
+  // Starts `count` routines that wait a frame each (moving the engine's list under it), then
+  // waits `seconds` itself.
+  Routine SpawnThenWait(int count, double seconds) {
+    for (int i = 0; i < count; ++i) StartRoutine(Waits(1));
+    co_await wait(seconds);
+    Mark("waited");
+  }
   Routine Throws() {
     co_await nextFrame();
     throw std::runtime_error("boom");
@@ -137,6 +144,42 @@ TEST(RoutineTest, RoutinesStartedFromARoutineRunAndOneStoppingAllEndsThemAfterIt
   for (int i = 0; i < 3; ++i) e.Tick(kFrame);
   EXPECT_EQ(h->marks.size(), 2u) << "the stopped routines never resumed";
   EXPECT_EQ(other->marks, (std::vector<std::string>{"done3@3"}));
+  EXPECT_EQ(e.pendingRoutines(), 0u);
+}
+
+TEST(RoutineTest, AWaitBegunAfterStartingRoutinesIsKeptForTheRoutineThatBeganIt) {
+  Engine e;
+  auto* h = e.CreateNode("H")->AddComponent<Host>();
+  h->StartRoutine(h->SpawnThenWait(200, 0.5));  // its own wait follows 200 starts
+  EXPECT_EQ(e.pendingRoutines(), 201u);
+  for (int i = 0; i < 29; ++i) e.Tick(kFrame);
+  EXPECT_EQ(h->marks.size(), 200u) << "the started routines each resumed once; it still waits";
+  e.Tick(kFrame);
+  EXPECT_EQ(h->marks.back(), "waited@30");
+  // Once more by another host, after the first records were swept.
+  auto* other = e.CreateNode("O")->AddComponent<Host>();
+  other->StartRoutine(other->Waits(2));
+  e.Tick(kFrame);
+  h->marks.clear();
+  other->StartRoutine(other->SpawnThenWait(300, 0.1));
+  for (int i = 0; i < 6; ++i) e.Tick(kFrame);
+  EXPECT_EQ(other->marks.back(), "waited@37");
+  EXPECT_EQ(e.pendingRoutines(), 0u);
+}
+
+TEST(RoutineTest, StopRoutineFindsItsRoutineAfterOthersWereSwept) {
+  Engine e;
+  auto* h = e.CreateNode("H")->AddComponent<Host>();
+  std::vector<RoutineId> ids;
+  for (int frames = 1; frames <= 6; ++frames) ids.push_back(h->StartRoutine(h->Waits(frames)));
+  h->StopRoutine(ids[0]);
+  h->StopRoutine(ids[2]);
+  e.Tick(kFrame);  // both swept; done1 was stopped before it could resume
+  e.Tick(kFrame);  // done2
+  h->StopRoutine(ids[4]);
+  h->StopRoutine(ids[2]);  // already gone: nothing
+  for (int i = 0; i < 6; ++i) e.Tick(kFrame);
+  EXPECT_EQ(h->marks, (std::vector<std::string>{"done2@2", "done4@4", "done6@6"}));
   EXPECT_EQ(e.pendingRoutines(), 0u);
 }
 
