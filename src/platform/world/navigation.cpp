@@ -45,6 +45,9 @@ std::string Where(const glm::vec3& p) {
   return buf;
 }
 
+/// How far round itself an agent looks for other agents and walls to steer around.
+float QueryRange(const NavMeshSettings& s) { return s.agentRadius * 12; }
+
 bool Pending(const dtCrowdAgent& ag) {
   return ag.targetState == DT_CROWDAGENT_TARGET_REQUESTING || ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
          ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
@@ -118,7 +121,14 @@ bool NavigationSystem::EnsureCrowd(int agents) {
   while (capacity < agents) capacity *= 2;
   if (!crowd_) crowd_ = dtAllocCrowd();
   // A new capacity starts the crowd afresh: every agent joins again at the next step.
-  if (!crowd_ || !crowd_->init(capacity, mesh_->settings().agentRadius, mesh_->detour())) {
+  // The crowd sizes the cells of the grid it finds neighbours in from the radius it is given
+  // (three radii a cell), and every agent looks for neighbours over its whole query range on
+  // each update: given a third of that range, a look covers 3 x 3 cells instead of 9 x 9 of
+  // one agent's size. The radius is used otherwise only for how far round a joining agent's
+  // place its polygon is looked for (agents join at places already snapped onto the mesh) and
+  // to place agents whose polygon has gone, which a mesh that never changes under a crowd does
+  // not do.
+  if (!crowd_ || !crowd_->init(capacity, QueryRange(mesh_->settings()) / 3, mesh_->detour())) {
     dtFreeCrowd(crowd_);
     crowd_ = nullptr;
     return false;
@@ -143,7 +153,7 @@ bool NavigationSystem::Join(NavAgent& a) {
   p.height = s.agentHeight;
   p.maxAcceleration = 100.f;
   p.maxSpeed = 0;
-  p.collisionQueryRange = s.agentRadius * 12;
+  p.collisionQueryRange = QueryRange(s);
   p.pathOptimizationRange = s.agentRadius * 30;
   p.separationWeight = 2;
   const float pos[3] = {onMesh.x, onMesh.y, onMesh.z};
