@@ -1,5 +1,6 @@
 #include "platform/store/sqlite_store.h"
 
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -103,6 +104,19 @@ std::unique_ptr<SqliteStore> SqliteStore::Create(SqliteDb db, std::filesystem::p
     return nullptr;
   }
   if (!store->Load(error)) return nullptr;
+  // The header check needs the file in WAL mode with its shared-memory index (open by now: the
+  // load above was a read). Without it every read outside a batch asks SQLite.
+  sqlite3_file* dbFile = nullptr;
+  if (sqlite3_stmt* mode = nullptr;
+      sqlite3_prepare_v2(raw, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK) {
+    const bool wal = sqlite3_step(mode) == SQLITE_ROW &&
+                     sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "wal") == 0;
+    sqlite3_finalize(mode);
+    if (wal && sqlite3_file_control(raw, "main", SQLITE_FCNTL_FILE_POINTER, &dbFile) == SQLITE_OK && dbFile &&
+        dbFile->pMethods && dbFile->pMethods->iVersion >= 2 && dbFile->pMethods->xShmMap) {
+      store->walFile_ = dbFile;
+    }
+  }
   return store;
 }
 
@@ -172,7 +186,30 @@ bool SqliteStore::Load(std::string& error) const {
   return true;
 }
 
+bool SqliteStore::ReadWalHeader(WalHeader& out) const {
+  if (!walFile_) return false;
+  constexpr int kWalIndexPage = 32768;  // the size SQLite maps the index in
+  void volatile* region = nullptr;
+  if (walFile_->pMethods->xShmMap(walFile_, 0, kWalIndexPage, 0, &region) != SQLITE_OK || !region) return false;
+  // A writer puts the second copy first, then the first: read in the other order, and a header
+  // being rewritten shows as two copies that differ.
+  const auto* words = static_cast<const volatile std::uint64_t*>(region);
+  WalHeader first{}, second{};
+  for (std::size_t i = 0; i < first.size(); ++i) first[i] = words[i];
+  std::atomic_thread_fence(std::memory_order_acquire);
+  for (std::size_t i = 0; i < second.size(); ++i) second[i] = words[first.size() + i];
+  if (first != second) return false;
+  out = first;
+  return true;
+}
+
 void SqliteStore::Refresh() const {
+  // The header is read before the version: a commit after this look rewrites it, so an unchanged
+  // header next time means nothing was committed since the version below was read.
+  WalHeader header{};
+  const bool haveHeader = ReadWalHeader(header);
+  if (haveHeader && headerSeen_ && header == seenHeader_) return;
+  headerSeen_ = false;
   sqlite3_int64 version = -1;
   {
     sqlite3_stmt* statement = dataVersion_.get();
@@ -183,11 +220,15 @@ void SqliteStore::Refresh() const {
     }
     version = sqlite3_column_int64(statement, 0);
   }
-  if (version == seenVersion_) return;
-  std::string error;
-  if (!Load(error)) {
-    ReportError("store file " + file_.string() + ": cannot read it again: " + error);
+  if (version != seenVersion_) {
+    std::string error;
+    if (!Load(error)) {
+      ReportError("store file " + file_.string() + ": cannot read it again: " + error);
+      return;
+    }
   }
+  seenHeader_ = header;
+  headerSeen_ = haveHeader;
 }
 
 const SqliteStore::Value* SqliteStore::Find(const std::string& key) const {

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -40,6 +42,8 @@ using SqliteStatement = std::unique_ptr<sqlite3_stmt, SqliteFinalizer>;
 // A KeyValueStore on an open connection whose file has been checked and holds our table.
 // The whole table is read into memory when the store is made; reads are answered from there and
 // only go back to the file when another connection has committed since (PRAGMA data_version).
+// In WAL mode that question is asked only when the WAL index header, which every commit by any
+// connection rewrites, has changed since the last answer: a read costs no lock and no query.
 // Writes change the memory at once and reach the file when their batch ends, in one transaction.
 // Failures are reported through ReportError; a batch that cannot be committed is undone.
 class SqliteStore final : public KeyValueStore {
@@ -78,6 +82,11 @@ class SqliteStore final : public KeyValueStore {
     bool operator==(const Entry&) const = default;
   };
 
+  // The two copies of the WAL index header (SQLite's wal-index format: 48 bytes each at the
+  // start of the shared-memory file) when both agree; false when the file is not in WAL mode, the
+  // index cannot be seen, or a writer is rewriting the header right now.
+  using WalHeader = std::array<std::uint64_t, 6>;
+  bool ReadWalHeader(WalHeader& out) const;
   bool Load(std::string& error) const;
   // Reloads the table when another connection has committed since the last look.
   void Refresh() const;
@@ -99,6 +108,9 @@ class SqliteStore final : public KeyValueStore {
   mutable std::map<std::string, Entry> entries_;  // the table as this store sees it
   mutable sqlite3_int64 seenVersion_ = -1;        // data_version when entries_ was read
   mutable std::set<std::string> reported_;        // unreadable keys already reported
+  sqlite3_file* walFile_ = nullptr;               // the database file, when in WAL mode
+  mutable WalHeader seenHeader_{};                // the WAL index header at the last check
+  mutable bool headerSeen_ = false;               // seenHeader_ holds one
 
   // The open batch: its depth, and the entry each changed key had before it began (nothing
   // when absent), to write the changes and to undo them when the commit fails.

@@ -127,6 +127,32 @@ TEST_F(FileStoreTest, TwoStoresOnOneFileSeeEachOthersWrites) {
   EXPECT_FALSE(first->HasKey("CASH"));
 }
 
+// Reads answered from memory between commits must still see every commit by another connection:
+// a store, another store, a raw connection, and writes after the WAL was checkpointed and begun
+// anew (a new WAL at the same frame count).
+TEST_F(FileStoreTest, ReadsFromMemoryStillSeeEachCommitOfAnotherConnection) {
+  auto writer = Open();
+  auto reader = Open();
+  store_test::RawConnection other(file_);
+  writer->SetInt("CASH", 1);
+  for (int i = 2; i <= 40; ++i) {
+    EXPECT_EQ(reader->GetInt("CASH", 0), i - 1);
+    EXPECT_EQ(reader->GetInt("CASH", 0), i - 1) << "a second read, with nothing committed since";
+    reader->SetInt("seen", i - 1);  // the reader's own commits in between
+    if (i % 3 == 0) {
+      other.Run("UPDATE entries SET value = " + std::to_string(i) + " WHERE key = 'CASH'");
+    } else {
+      writer->SetInt("CASH", i);
+    }
+    if (i % 10 == 0) other.Run("PRAGMA wal_checkpoint(TRUNCATE)");
+  }
+  EXPECT_EQ(reader->GetInt("CASH", 0), 40);
+  EXPECT_EQ(writer->GetInt("seen", 0), 39);
+  other.Run("DELETE FROM entries WHERE key = 'CASH'");
+  EXPECT_FALSE(reader->HasKey("CASH"));
+  EXPECT_EQ(reader->Keys(), (std::vector<std::string>{"seen"}));
+}
+
 TEST_F(FileStoreTest, WritesSurviveAProcessThatDiesWithoutClosing) {
   const pid_t child = fork();
   ASSERT_NE(child, -1);
