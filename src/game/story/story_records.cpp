@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -429,7 +430,9 @@ class StoryReader final : public nrbf::Visitor {
   // file's members in its order, the game's member it is; null after a failure.
   const std::vector<std::size_t>* checkClass(const ClassDefRef& record, std::size_t offset) {
     const ClassDef* def = record.get();
-    if (auto known = layouts_.find(def); known != layouts_.end()) return &known->second.members;
+    for (const Recent& r : recent_)
+      if (r.def == def) return r.members;
+    if (auto known = layouts_.find(def); known != layouts_.end()) return remember(def, &known->second.members);
     const auto* expected = expectedMembers(def->name);
     if (!expected) return fail(offset, "class " + def->name + " is not a story class"), nullptr;
     if (def->members.size() != expected->size()) {
@@ -452,7 +455,14 @@ class StoryReader final : public nrbf::Visitor {
       }
       layout[static_cast<std::size_t>(found - def->members.begin())] = g;
     }
-    return &layouts_.emplace(def, Layout{record, std::move(layout)}).first->second.members;
+    return remember(def, &layouts_.emplace(def, Layout{record, std::move(layout)}).first->second.members);
+  }
+
+  // The classes checked most recently: the records of a line and its speaker alternate.
+  const std::vector<std::size_t>* remember(const ClassDef* def, const std::vector<std::size_t>* members) {
+    recent_[recentNext_] = Recent{def, members};
+    recentNext_ = (recentNext_ + 1) % std::size(recent_);
+    return members;
   }
 
   nrbf::ReadControl* control_ = nullptr;
@@ -469,6 +479,12 @@ class StoryReader final : public nrbf::Visitor {
     std::vector<std::size_t> members;
   };
   std::unordered_map<const ClassDef*, Layout> layouts_;
+  struct Recent {
+    const ClassDef* def = nullptr;
+    const std::vector<std::size_t>* members = nullptr;
+  };
+  Recent recent_[4];
+  std::size_t recentNext_ = 0;
 };
 
 std::string systemError(const std::string& what, const std::filesystem::path& path) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -78,6 +79,8 @@ class StreamReader final : public ReadControl {
     objectIds_ = IdTable{};
     libraries_.clear();
     classes_.clear();
+    std::fill(std::begin(recent_), std::end(recent_), RecentClass{});
+    fits_ = FitCache{};
     used_ = 0;
     if (!charge(liveNodes_.size() / 8 + fixups_.size() * sizeof(Fixup) +
                 textIds_.size() * (sizeof(textIds_[0]) + sizeof(textHandles_[0])))) {
@@ -138,7 +141,12 @@ class StreamReader final : public ReadControl {
   std::size_t remaining() const { return in_.size() - pos_; }
 
   bool need(std::size_t n) {
-    if (remaining() >= n) return true;
+    if (remaining() >= n) [[likely]]
+      return true;
+    return endsEarly(n);
+  }
+
+  [[gnu::noinline]] bool endsEarly(std::size_t n) {
     return fail(pos_, std::string("the stream ends inside ") + reading_ + " (" + std::to_string(n) +
                           " more bytes needed, " + std::to_string(remaining()) + " left)");
   }
@@ -339,6 +347,7 @@ class StreamReader final : public ReadControl {
     }
     const std::size_t node = nodeCount_;
     if (!beginNode(id, at, false, element, nullptr)) return false;
+    fits_ = FitCache{};
     // The first pass keeps the slot type of each reference until its end: the node's copy.
     const TypeRef& type = firstPass() ? nodes_[node].element : element;
     const std::span<const std::uint8_t> bytes =
@@ -419,7 +428,7 @@ class StreamReader final : public ReadControl {
     return visitor_->text(bytes, at, live_, handle);
   }
 
-  bool readClassDef(std::size_t at, std::int32_t& id, ClassDefRef& out) {
+  bool readClassDef(std::size_t at, std::int32_t& id, const ClassDefRef*& out) {
     reading_ = "a ClassWithMembersAndTypes record";
     auto def = std::make_shared<ClassDef>();
     std::int32_t count = 0;
@@ -449,23 +458,30 @@ class StreamReader final : public ReadControl {
     std::int32_t lib = 0;
     if (!i32(lib) || !library(lib, libAt, def->library)) return false;
     if (classes_.count(id) != 0) return fail(at, "class metadata id " + std::to_string(id) + " is defined twice");
-    out = std::move(def);
-    classes_.emplace(id, out);
+    out = &classes_.emplace(id, std::move(def)).first->second;
+    remember(id, out);
     return true;
+  }
+
+  // The classes most recently named by metadata id: records of two or three classes usually
+  // alternate, so most are found here without a look-up.
+  void remember(std::int32_t id, const ClassDefRef* def) {
+    recent_[recentNext_] = RecentClass{id, def};
+    recentNext_ = (recentNext_ + 1) % std::size(recent_);
   }
 
   // A class record between objects: an object of its own, named by the references to it.
   bool readStandaloneClass(RecordType code, std::size_t at) {
-    ClassDefRef def;
+    const ClassDefRef* def = nullptr;
     std::int32_t id = 0;
     if (!readClassHeader(code, at, id, def)) return false;
     if (id <= 0) return fail(at, "a class record between objects has object id " + std::to_string(id));
     const std::size_t node = nodeCount_;
-    if (!beginNode(id, at, true, TypeRef{}, def)) return false;
-    return readMembers(at, def, node);
+    if (!beginNode(id, at, true, TypeRef{}, *def)) return false;
+    return readMembers(at, *def, node);
   }
 
-  bool readClassHeader(RecordType code, std::size_t at, std::int32_t& id, ClassDefRef& def) {
+  bool readClassHeader(RecordType code, std::size_t at, std::int32_t& id, const ClassDefRef*& def) {
     if (code == RecordType::ClassWithMembersAndTypes) {
       if (!readClassDef(at, id, def)) return false;
     } else {
@@ -474,23 +490,34 @@ class StreamReader final : public ReadControl {
       if (!i32(id)) return false;
       const std::size_t metadataAt = pos_;
       if (!i32(metadata)) return false;
+      for (const RecentClass& r : recent_) {
+        if (r.def && r.id == metadata) {
+          def = r.def;
+          return true;
+        }
+      }
       auto it = classes_.find(metadata);
       if (it == classes_.end()) {
         return fail(metadataAt, "class metadata id " + std::to_string(metadata) + " is not defined before its use");
       }
-      def = it->second;
+      def = &it->second;
+      remember(metadata, def);
     }
     return true;
   }
 
   bool readClass(RecordType code, std::size_t at, const TypeRef& expected) {
-    ClassDefRef def;
+    const ClassDefRef* def = nullptr;
     std::int32_t id = 0;
     if (!readClassHeader(code, at, id, def)) return false;
-    if (def->name != expected.className || def->library != expected.library) {
-      return fail(at, "a record of class " + def->name + " stands where " + describe(expected) + " is expected");
+    const ClassDef& d = **def;
+    if (!fits_.known(&d, &expected)) {
+      if (d.name != expected.className || d.library != expected.library) {
+        return fail(at, "a record of class " + d.name + " stands where " + describe(expected) + " is expected");
+      }
+      fits_.add(&d, &expected);
     }
-    return readMembers(at, def, Visitor::kInline);
+    return readMembers(at, *def, Visitor::kInline);
   }
 
   bool readMembers(std::size_t at, const ClassDefRef& def, std::size_t node) {
@@ -684,6 +711,31 @@ class StreamReader final : public ReadControl {
 
   std::unordered_map<std::int32_t, std::string> libraries_;
   std::unordered_map<std::int32_t, ClassDefRef> classes_;  // by the id of their defining record
+  struct RecentClass {
+    std::int32_t id = 0;
+    const ClassDefRef* def = nullptr;
+  };
+  RecentClass recent_[4];
+  std::size_t recentNext_ = 0;
+  // Classes found to be what a declared type names, so that the names are compared once. A
+  // declared type is known by its address, which is stable but for an array's element type in
+  // the second pass: the cache is emptied at every array.
+  struct FitCache {
+    const ClassDef* def[4] = {};
+    const TypeRef* type[4] = {};
+    std::size_t next = 0;
+    bool known(const ClassDef* d, const TypeRef* t) const {
+      for (std::size_t i = 0; i < 4; ++i)
+        if (def[i] == d && type[i] == t) return true;
+      return false;
+    }
+    void add(const ClassDef* d, const TypeRef* t) {
+      def[next] = d;
+      type[next] = t;
+      next = (next + 1) % 4;
+    }
+  };
+  FitCache fits_;
   // Object ids -> what they name, packed: (node << 2) | (kind + 1). Texts are the most numerous
   // objects of a typical stream, so an entry takes 8 bytes.
   static constexpr std::size_t kMaxObjects = std::size_t{1} << 30;
