@@ -115,6 +115,34 @@ const std::vector<ddata>& lines(const std::vector<levelData>& all, std::size_t m
   return *all.at(m).story_chunks->at(c).dialouges;
 }
 
+TEST(StoryText, CopiesShareOneTextObjectWhichOutlivesTheFirstHolder) {
+  Text kept;
+  {
+    const Text first = makeText("A line long enough to need storage of its own");
+    kept = first;
+    EXPECT_EQ(kept, first) << "a copy is the same text object";
+    EXPECT_EQ(kept.identity(), first.identity());
+  }
+  EXPECT_EQ(*kept, "A line long enough to need storage of its own");
+  EXPECT_EQ(kept->size(), 45u);
+
+  const Text equal = makeText("Hey"), other = makeText("Hey"), empty = makeText("");
+  EXPECT_NE(equal, other) << "equal texts of two objects are two objects";
+  EXPECT_EQ(*equal, *other);
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(*empty, "");
+  Text absent;
+  EXPECT_FALSE(absent);
+  EXPECT_EQ(absent, nullptr);
+  EXPECT_NE(empty, nullptr) << "an empty text is not an absent one";
+
+  Text moved = std::move(kept);
+  EXPECT_EQ(*moved, "A line long enough to need storage of its own");
+  kept = moved;
+  moved = nullptr;
+  EXPECT_EQ(kept->size(), 45u);
+}
+
 TEST(StoryFile, WritesTheOneLineStoryRecordByRecord) {
   const StoryArray all = std::vector{mission({chunk({line(playerE::player, makeText("Hi"))})})};
   EXPECT_EQ(written(all), hiBytes());
@@ -611,6 +639,50 @@ TEST(StoryFileDamage, RefusesSharedArraysThatWouldExpandFarBeyondTheFile) {
   EXPECT_NE(story.error().reason.find("shared arrays expand the story beyond"), std::string::npos)
       << story.error().reason;
   EXPECT_LE(story.error().offset, b.size());
+}
+
+TEST(StoryFile, ReadsTextsKeptInArraysNoMissionReachesAndIgnoresThoseArrays) {
+  StreamBuilder b = storyStart(1);
+  levelDataClass(b, -3).ref(4);
+  b.stringArray(20, 1).text(21, "from afar");  // reached by no mission; a line names its text
+  b.classArray(30, 1, "Other+Thing", 2).classStart(-31, "Other+Thing", {"x"}).raw({0, 8}).i32(2).i32(7);
+  b.classArray(4, 1, "allDialouges+storychunks", 2);
+  chunkClass(b, -5).ref(6);
+  b.classArray(6, 2, "allDialouges+ddata", 2);
+  b.classStart(-7, "allDialouges+ddata", {"player", "dialouge"}).raw({4, 1}).str("allDialouges+playerE").i32(2).i32(2);
+  playerClass(b, -8, 3).ref(21);
+  b.classWithId(-9, -7).classWithId(-10, -8).i32(4).text(11, "near");
+  b.end();
+
+  const auto back = readBack(b.bytes);
+  ASSERT_EQ(back.size(), 1u);
+  const auto& said = lines(back, 0, 0);
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_EQ(said[0], line(playerE::bully1, makeText("from afar")));
+  EXPECT_EQ(said[1], line(playerE::bully2, makeText("near")));
+}
+
+TEST(StoryFile, CopiesOfASharedLineArrayKeepItsTextObjects) {
+  StreamBuilder b = storyStart(1);
+  levelDataClass(b, -3).ref(4);
+  b.classArray(4, 3, "allDialouges+storychunks", 2);
+  chunkClass(b, -5).ref(6);
+  b.classWithId(-6, -5).ref(6).classWithId(-7, -5).ref(6);
+  b.classArray(6, 1, "allDialouges+ddata", 2);
+  b.classStart(-8, "allDialouges+ddata", {"player", "dialouge"}).raw({4, 1}).str("allDialouges+playerE").i32(2).i32(2);
+  playerClass(b, -9, 9).text(10, "Again?");
+  b.end();
+
+  const auto back = readBack(b.bytes);
+  ASSERT_EQ(back.size(), 1u);
+  ASSERT_EQ(back[0].story_chunks->size(), 3u);
+  for (std::size_t c = 0; c < 3; ++c) {
+    SCOPED_TRACE(c);
+    ASSERT_EQ(lines(back, 0, c).size(), 1u);
+    EXPECT_EQ(lines(back, 0, c)[0], line(playerE::sportsMale, makeText("Again?")));
+    EXPECT_EQ(lines(back, 0, c)[0].dialouge, lines(back, 0, 0)[0].dialouge) << "one text object";
+  }
+  EXPECT_NE(&lines(back, 0, 1), &lines(back, 0, 2)) << "each conversation holds its own line array";
 }
 
 // --- the file on disk -------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/nrbf/reader.h"
 #include "platform/nrbf/stream_builder.h"
@@ -415,6 +417,113 @@ TEST(NrbfReader, KeepsTheGraphWithinTheMemoryLimit) {
   auto tight = read(b.bytes, ReadLimits{.memoryFactor = 4, .memorySlack = 0, .maxNesting = 32});
   ASSERT_FALSE(tight.ok());
   EXPECT_NE(tight.error().reason.find("would need more than"), std::string::npos) << tight.error().reason;
+}
+
+// Writes down what parse() delivers, one line per call.
+class Recorder final : public Visitor {
+ public:
+  std::vector<std::string> log;
+  std::size_t refuseArray = static_cast<std::size_t>(-1);  // fails at the start of this node
+
+  void start(ReadControl& control, std::size_t rootNode) override {
+    control_ = &control;
+    log.push_back("root " + std::to_string(rootNode));
+  }
+  bool beginArray(std::size_t node, const TypeRef& element, std::size_t length, std::size_t offset,
+                  std::span<const std::uint8_t>) override {
+    if (node == refuseArray) return control_->fail(offset, "node " + std::to_string(node) + " refused");
+    log.push_back("array " + std::to_string(node) + " of " + describe(element) + " x" + std::to_string(length));
+    return true;
+  }
+  bool endArray() override { return put("end array"); }
+  bool beginClass(const ClassDefRef& def, std::size_t, std::size_t node) override {
+    return put("class " + def->name + (node == kInline ? "" : " node " + std::to_string(node)));
+  }
+  bool endClass() override { return put("end class"); }
+  bool primitive(const Primitive& value) override { return put("int " + std::to_string(*value.as<std::int32_t>())); }
+  bool null() override { return put("null"); }
+  bool text(std::string_view bytes, std::size_t, bool live, std::uintptr_t* handle) override {
+    texts_.emplace_back(bytes);
+    if (handle) *handle = texts_.size();
+    return put("text " + std::string(bytes) + (live ? "" : " (not live)") + (handle ? " (named)" : ""));
+  }
+  bool reference(std::uintptr_t& slot) override {
+    slot = ++references_;
+    return put("ref #" + std::to_string(slot));
+  }
+  bool link(std::uintptr_t slot, const Target& target) override {
+    if (target.kind == ObjectShape::Kind::Text) return put("link #" + std::to_string(slot) + " to " + texts_.at(target.text - 1));
+    return put("link #" + std::to_string(slot) + " to node " + std::to_string(target.node) + (target.last ? " (last)" : ""));
+  }
+  bool finish() override { return put("finish"); }
+
+ private:
+  bool put(std::string line) {
+    log.push_back(std::move(line));
+    return true;
+  }
+  ReadControl* control_ = nullptr;
+  std::vector<std::string> texts_;
+  std::uintptr_t references_ = 0;
+};
+
+// Root array 1 of two pairs, an array 9 nothing references, array 4 and array 6 (a text of
+// array 6 is a reference to the text of array 9).
+StreamBuilder pairStream() {
+  StreamBuilder b;
+  b.header().library(2, "L").classArray(1, 2, "T+Pair", 2);
+  b.classStart(-3, "T+Pair", {"next", "words"}).raw({4, 6}).str("T+Pair[]").i32(2).i32(2);
+  b.ref(4).null();
+  b.classWithId(-5, -3).ref(4).ref(6);
+  b.stringArray(9, 1).text(10, "far");
+  b.classArray(4, 1, "T+Pair", 2).classWithId(-7, -3).null().ref(6);
+  b.stringArray(6, 2).text(12, "near").ref(10);
+  b.end();
+  return b;
+}
+
+TEST(NrbfParse, DeliversWhatTheRootReachesInStreamOrderThenLinksInnerReferencesFirst) {
+  Recorder r;
+  const Status status = parse(pairStream().bytes, r);
+  ASSERT_TRUE(status.ok()) << status.error().message();
+  const std::vector<std::string> expected{
+      "root 0",
+      "array 0 of class T+Pair x2",
+      "class T+Pair", "ref #1", "null", "end class",
+      "class T+Pair", "ref #2", "ref #3", "end class",
+      "end array",
+      // array 9 (node 1) is not delivered; its text is, as a reference names it
+      "text far (not live) (named)",
+      "array 2 of class T+Pair x1", "class T+Pair", "null", "ref #4", "end class", "end array",
+      "array 3 of string x2", "text near", "ref #5", "end array",
+      // array 6's own reference first, then array 4's (to array 6), then the root's
+      "link #5 to far",
+      "link #4 to node 3",
+      "link #1 to node 2",
+      "link #2 to node 2 (last)",
+      "link #3 to node 3 (last)",
+      "finish",
+  };
+  EXPECT_EQ(r.log, expected);
+}
+
+TEST(NrbfParse, AVisitorsRefusalEndsTheReadWithItsOffsetAndReason) {
+  const StreamBuilder b = pairStream();
+  Recorder r;
+  r.refuseArray = 2;
+  const Status status = parse(b.bytes, r);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().reason, "node 2 refused");
+  EXPECT_GT(status.error().offset, 0u);
+  EXPECT_LT(status.error().offset, b.size());
+  EXPECT_EQ(r.log.back(), "text far (not live) (named)") << "nothing after the refusal";
+
+  // A damaged stream is refused before the visitor hears of it.
+  StreamBuilder cut = pairStream();
+  cut.bytes.pop_back();
+  Recorder none;
+  EXPECT_FALSE(parse(cut.bytes, none).ok());
+  EXPECT_TRUE(none.log.empty());
 }
 
 }  // namespace
