@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/nrbf/fit_cache.h"
 #include "platform/nrbf/records.h"
 
 namespace campus::nrbf {
@@ -80,7 +81,7 @@ class StreamReader final : public ReadControl {
     libraries_.clear();
     classes_.clear();
     std::fill(std::begin(recent_), std::end(recent_), RecentClass{});
-    fits_ = FitCache{};
+    fits_ = detail::FitCache{};
     used_ = 0;
     if (!charge(liveNodes_.size() / 8 + fixups_.size() * sizeof(Fixup) +
                 textIds_.size() * (sizeof(textIds_[0]) + sizeof(textHandles_[0])))) {
@@ -347,7 +348,7 @@ class StreamReader final : public ReadControl {
     }
     const std::size_t node = nodeCount_;
     if (!beginNode(id, at, false, element, nullptr)) return false;
-    fits_ = FitCache{};
+    fits_ = detail::FitCache{};
     // The first pass keeps the slot type of each reference until its end: the node's copy.
     const TypeRef& type = firstPass() ? nodes_[node].element : element;
     const std::span<const std::uint8_t> bytes =
@@ -720,22 +721,7 @@ class StreamReader final : public ReadControl {
   // Classes found to be what a declared type names, so that the names are compared once. A
   // declared type is known by its address, which is stable but for an array's element type in
   // the second pass: the cache is emptied at every array.
-  struct FitCache {
-    const ClassDef* def[4] = {};
-    const TypeRef* type[4] = {};
-    std::size_t next = 0;
-    bool known(const ClassDef* d, const TypeRef* t) const {
-      for (std::size_t i = 0; i < 4; ++i)
-        if (def[i] == d && type[i] == t) return true;
-      return false;
-    }
-    void add(const ClassDef* d, const TypeRef* t) {
-      def[next] = d;
-      type[next] = t;
-      next = (next + 1) % 4;
-    }
-  };
-  FitCache fits_;
+  detail::FitCache fits_;
   // Object ids -> what they name, packed: (node << 2) | (kind + 1). Texts are the most numerous
   // objects of a typical stream, so an entry takes 8 bytes.
   static constexpr std::size_t kMaxObjects = std::size_t{1} << 30;

@@ -1,6 +1,7 @@
 #include "platform/nrbf/writer.h"
 
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
@@ -8,12 +9,49 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/nrbf/fit_cache.h"
 #include "platform/nrbf/records.h"
 
 namespace campus::nrbf {
 namespace {
 
 constexpr std::size_t kMaxLength = std::numeric_limits<std::int32_t>::max();
+
+// Object identity -> its (positive, nonzero) id: open addressing with linear probing, at most
+// 3/4 full. A story writes one entry per text, so an entry takes 16 bytes and no allocation.
+class IdentityTable {
+ public:
+  void insert(const void* key, std::int32_t id) {
+    if ((count_ + 1) * 4 > slots_.size() * 3) grow();
+    probe(key) = Slot{key, id};
+    ++count_;
+  }
+  // The id of `key`, or 0.
+  std::int32_t find(const void* key) const {
+    if (slots_.empty()) return 0;
+    return const_cast<IdentityTable*>(this)->probe(key).id;
+  }
+
+ private:
+  struct Slot {
+    const void* key = nullptr;
+    std::int32_t id = 0;
+  };
+  Slot& probe(const void* key) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+    while (slots_[i].key != nullptr && slots_[i].key != key) i = (i + 1) & mask;
+    return slots_[i];
+  }
+  void grow() {
+    std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& s : old)
+      if (s.key != nullptr) probe(s.key) = s;
+  }
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+};
 
 class StreamWriter {
  public:
@@ -28,12 +66,12 @@ class StreamWriter {
 
     std::int32_t rootId = 0;
     if (!nextId(rootId)) return *error_;
-    ids_[&root] = rootId;
+    ids_.insert(&root, rootId);
     if (!writeArray(root, rootId)) return *error_;
     while (!queue_.empty()) {
       const ArrayValue* array = queue_.front();
       queue_.pop_front();
-      if (!writeArray(*array, ids_[array])) return *error_;
+      if (!writeArray(*array, ids_.find(array))) return *error_;
     }
     putRecord(RecordType::MessageEnd);
     return std::move(out_);
@@ -77,6 +115,18 @@ class StreamWriter {
     }
     error_ = Error{out_.size(), where + reason};
     return false;
+  }
+
+  // The metadata id of a class written before, by its definition object; the classes named
+  // most recently are found without a look-up (the records of two or three classes alternate).
+  std::optional<std::int32_t> knownClass(const ClassDefRef& def) {
+    for (const RecentClass& r : recent_)
+      if (r.def == def.get()) return r.metadataId;
+    auto it = classesByDef_.find(def.get());
+    if (it == classesByDef_.end()) return std::nullopt;
+    recent_[recentNext_] = RecentClass{def.get(), it->second};
+    recentNext_ = (recentNext_ + 1) % std::size(recent_);
+    return it->second;
   }
 
   bool nextId(std::int32_t& id) {
@@ -156,7 +206,13 @@ class StreamWriter {
   }
 
   bool writeSlot(const TypeRef& slot, const Value& value) {
-    if (auto why = slotMismatch(slot, value)) return fail(*why);
+    // A class value is checked against a declared type once for its class (the graph, and so
+    // every type and class in it, stays put while it is written).
+    const ClassValue* object = value.object();
+    if (!object || !fits_.known(object->def.get(), &slot)) {
+      if (auto why = slotMismatch(slot, value)) return fail(*why);
+      if (object) fits_.add(object->def.get(), &slot);
+    }
     if (const Primitive* p = value.primitive()) {
       putPrimitive(*p);
       return true;
@@ -175,10 +231,10 @@ class StreamWriter {
     }
     if (const ArrayRef* array = value.array()) {
       if (!*array) return fail("a null array pointer is not a value; use Null");
-      if (auto it = ids_.find(array->get()); it != ids_.end()) return putReference(it->second);
+      if (const std::int32_t known = ids_.find(array->get())) return putReference(known);
       std::int32_t id = 0;
       if (!nextId(id)) return false;
-      ids_.emplace(array->get(), id);
+      ids_.insert(array->get(), id);
       queue_.push_back(array->get());
       return putReference(id);
     }
@@ -187,10 +243,10 @@ class StreamWriter {
 
   // A text object where it first occurs, a reference to it after that.
   bool writeText(const void* identity, std::string_view bytes) {
-    if (auto it = ids_.find(identity); it != ids_.end()) return putReference(it->second);
+    if (const std::int32_t known = ids_.find(identity)) return putReference(known);
     std::int32_t id = 0;
     if (!nextId(id)) return false;
-    ids_.emplace(identity, id);
+    ids_.insert(identity, id);
     putRecord(RecordType::BinaryObjectString);
     putI32(id);
     return putString(bytes);
@@ -214,28 +270,29 @@ class StreamWriter {
     std::int32_t id = 0;
     if (!nextId(id)) return false;
     id = -id;
-    std::int32_t library = 0;
-    if (!libraryId(def.library, library)) return false;
-    for (const Member& m : def.members) {
-      if (!ensureLibrary(m.type)) return false;
-    }
-
     // Classes are found by their definition object; only a definition not seen before is looked
-    // up by name, to tell a second description of a known class from a clash of names.
-    auto seen = classesByDef_.find(value.def.get());
-    if (seen == classesByDef_.end()) {
+    // up by name, to tell a second description of a known class from a clash of names. A class
+    // known before has had its libraries written with its first record.
+    std::optional<std::int32_t> metadataId = knownClass(value.def);
+    if (!metadataId) {
       auto known = classes_.find(std::make_pair(def.library, def.name));
       if (known != classes_.end()) {
         if (*known->second.def != def) return fail("two different classes are named " + def.name);
-        seen = classesByDef_.emplace(value.def.get(), known->second.metadataId).first;
+        metadataId = known->second.metadataId;
+        classesByDef_.emplace(value.def.get(), *metadataId);
         defsSeen_.push_back(value.def);  // keeps the address from being reused by another
       }
     }
-    if (seen != classesByDef_.end()) {
+    if (metadataId) {
       putRecord(RecordType::ClassWithId);
       putI32(id);
-      putI32(seen->second);
+      putI32(*metadataId);
     } else {
+      std::int32_t library = 0;
+      if (!libraryId(def.library, library)) return false;
+      for (const Member& m : def.members) {
+        if (!ensureLibrary(m.type)) return false;
+      }
       classes_.emplace(std::make_pair(def.library, def.name), KnownClass{value.def, id});
       classesByDef_.emplace(value.def.get(), id);
       putRecord(RecordType::ClassWithMembersAndTypes);
@@ -271,7 +328,14 @@ class StreamWriter {
   std::map<std::pair<std::string, std::string>, KnownClass> classes_;
   std::unordered_map<const ClassDef*, std::int32_t> classesByDef_;  // metadata id by definition
   std::vector<ClassDefRef> defsSeen_;
-  std::unordered_map<const void*, std::int32_t> ids_;  // arrays and texts by identity
+  struct RecentClass {
+    const ClassDef* def = nullptr;
+    std::int32_t metadataId = 0;
+  };
+  RecentClass recent_[4];
+  std::size_t recentNext_ = 0;
+  IdentityTable ids_;  // arrays and texts by identity
+  detail::FitCache fits_;
   std::deque<const ArrayValue*> queue_;                // referenced, not yet written
   std::int32_t arrayId_ = 0;
   std::optional<std::size_t> element_;
