@@ -70,10 +70,15 @@ TEST_F(TriggerEventsTest, AStepDeliversExitsThenEntersThenStaysInJoinOrder) {
 TEST_F(TriggerEventsTest, ACrowdOfPairsIsDeliveredInJoinOrder) {
   constexpr int kEach = 20;
   std::vector<SceneNode*> joined;  // in join order: volume, walker, volume, walker, ...
+  // GCC 12 at -O2 and above reports an impossible overlap in the inlined copy of
+  // "literal" + std::string (GCC bug 105329); silenced for this loop only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
   for (int i = 0; i < kEach; ++i) {
     joined.push_back(TriggerBox("V" + std::to_string(i), {0, 0, 0}));
     joined.push_back(Walker("W" + std::to_string(i), {0, 0, 0}));
   }
+#pragma GCC diagnostic pop
   auto expected = [&](const char* phase, const std::function<bool(int walker)>& walkerCounts) {
     std::vector<std::string> out;
     for (std::size_t x = 0; x < joined.size(); ++x)
