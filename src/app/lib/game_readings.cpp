@@ -54,7 +54,7 @@ glm::vec3 VolumeCentre(const SceneNode& n) {
   const Collider* best = nullptr;
   for (Collider* c : n.GetComponents<Collider>())
     if (!best || (c->isTrigger && !best->isTrigger)) best = c;
-  return n.TransformPoint(best ? best->center : glm::vec3(0.f));
+  return n.TransformPoint(best ? best->center.value() : glm::vec3(0.f));
 }
 
 GameReadings ReadGame(Engine& e, bool progress) {

@@ -16,6 +16,23 @@ CAMPUS_DEFINE_TYPE(Collider2D) {
 
 Component::~Component() = default;
 
+Collider::~Collider() {
+  // The watcher takes note of the end (it finds the collider gone at its next step).
+  if (watcher_) {
+    watcher_->ColliderChanged(*this);
+    Watch(nullptr, nullptr);
+  }
+}
+
+void Collider::Watch(ColliderWatcher* watcher, void* tag) {
+  if (SceneNode* n = node(); n && (watcher != nullptr) != (watcher_ != nullptr)) {
+    if (watcher) ++n->colliderWatches_;
+    else --n->colliderWatches_;
+  }
+  watcher_ = watcher;
+  watchTag_ = tag;
+}
+
 void Component::SetEnabled(bool e) {
   if (enabled_ == e) return;
   enabled_ = e;

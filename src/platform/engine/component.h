@@ -87,13 +87,120 @@ class Component : public Object {
   std::uint64_t serial_ = 0;
 };
 
+/// What a collider tells the one watching it (the physics world): a field written, its node (or
+/// an ancestor) moved or re-parented, or the collider about to be destroyed. A world that is
+/// told keeps nothing per step for the colliders nobody changes.
+class ColliderWatcher {
+ public:
+  virtual void ColliderChanged(Collider& c) = 0;
+
+ protected:
+  ~ColliderWatcher() = default;
+};
+
+/// A collider's field: read as its value, written whole (`size = {2, 1, 2}`, `radius = 3`, or
+/// through reflection), and each write that changes the value tells the collider's watcher. A
+/// vector's coordinate written on its own (`size.y = 1`) is not told: write the whole vector.
+template <class T>
+class ColliderField {
+ public:
+  ColliderField(Collider& owner, const T& v) : value_(v), owner_(&owner) {}
+  ColliderField(const ColliderField&) = delete;
+  ColliderField& operator=(const ColliderField& o) { return *this = o.value_; }
+  inline ColliderField& operator=(const T& v);
+  operator const T&() const { return value_; }
+  const T& value() const { return value_; }
+  ColliderField& operator+=(const T& v) { return *this = value_ + v; }
+  ColliderField& operator-=(const T& v) { return *this = value_ - v; }
+  ColliderField& operator*=(const T& v) { return *this = value_ * v; }
+  ColliderField& operator/=(const T& v) { return *this = value_ / v; }
+
+ private:
+  T value_;
+  Collider* owner_;
+};
+
+/// A vector field is a glm::vec3 for reading (so glm's functions and operators take it as it is);
+/// the writes that would bypass the watcher (compound operators, writable indexing) are hidden.
+template <>
+class ColliderField<glm::vec3> : public glm::vec3 {
+ public:
+  ColliderField(Collider& owner, const glm::vec3& v) : glm::vec3(v), owner_(&owner) {}
+  ColliderField(const ColliderField&) = delete;
+  ColliderField& operator=(const ColliderField& o) { return *this = o.value(); }
+  inline ColliderField& operator=(const glm::vec3& v);
+  const glm::vec3& value() const { return *this; }
+  float operator[](int i) const { return value()[i]; }
+  ColliderField& operator+=(const glm::vec3& v) { return *this = value() + v; }
+  ColliderField& operator-=(const glm::vec3& v) { return *this = value() - v; }
+  ColliderField& operator*=(const glm::vec3& v) { return *this = value() * v; }
+  ColliderField& operator*=(float s) { return *this = value() * s; }
+  ColliderField& operator/=(const glm::vec3& v) { return *this = value() / v; }
+  ColliderField& operator/=(float s) { return *this = value() / s; }
+  void operator++() = delete;
+  void operator--() = delete;
+
+ private:
+  Collider* owner_;
+};
+
 /// Engine-level base of 3D colliders, so trigger events can name "the other collider".
 class Collider : public Component {
   CAMPUS_TYPE(Collider, Component)
 
  public:
-  bool isTrigger = false;
-  glm::vec3 center{0.f};
+  Collider() = default;
+  ~Collider() override;
+
+  ColliderField<bool> isTrigger{*this, false};
+  ColliderField<glm::vec3> center{*this, glm::vec3(0.f)};
+
+  /// Starts (or, with nullptr, ends) telling `watcher` of this collider's changes; `tag` is the
+  /// watcher's own, given back by watchTag().
+  void Watch(ColliderWatcher* watcher, void* tag);
+  ColliderWatcher* watcher() const { return watcher_; }
+  void* watchTag() const { return watchTag_; }
+  /// Tells the watcher, if any: a field of this collider was written.
+  void FieldChanged() {
+    if (watcher_) watcher_->ColliderChanged(*this);
+  }
+
+ private:
+  friend class SceneNode;
+  ColliderWatcher* watcher_ = nullptr;
+  void* watchTag_ = nullptr;
+};
+
+template <class T>
+ColliderField<T>& ColliderField<T>::operator=(const T& v) {
+  if (!(v == value_)) {
+    value_ = v;
+    owner_->FieldChanged();
+  }
+  return *this;
+}
+
+inline ColliderField<glm::vec3>& ColliderField<glm::vec3>::operator=(const glm::vec3& v) {
+  if (!(v == value())) {
+    glm::vec3::operator=(v);
+    owner_->FieldChanged();
+  }
+  return *this;
+}
+
+/// A collider field is coded as its value; a decoded or copied value is written through the
+/// field, so the watcher is told.
+template <class T>
+struct Codec<ColliderField<T>> {
+  static std::string Name() { return Codec<T>::Name(); }
+  static bool Decode(ColliderField<T>& v, const json& j, RefResolver& refs, DecodeError& err) {
+    T value = v.value();
+    if (!Codec<T>::Decode(value, j, refs, err)) return false;
+    v = value;
+    return true;
+  }
+  static void Encode(const ColliderField<T>& v, json& out) { Codec<T>::Encode(v.value(), out); }
+  static void Clone(ColliderField<T>& dst, const ColliderField<T>& src, const RemapFn&) { dst = src.value(); }
 };
 
 /// Engine-level base of 2D colliders.

@@ -267,8 +267,16 @@ std::uint64_t gPlacementStamps = 0;
 void SceneNode::MarkSubtree() {
   placementDirty_ = true;
   placementStamp_ = ++gPlacementStamps;
+  if (colliderWatches_ != 0) TellColliderWatchers();
   for (auto& ch : children_)
     if (!ch->placementDirty_) ch->MarkSubtree();
+}
+
+void SceneNode::TellColliderWatchers() {
+  // A watcher only takes note (it reads the node at its next step), so the list cannot change.
+  for (auto& c : components_)
+    if (auto* collider = detail::ComponentAs<Collider>(c.get()); collider && collider->watcher_)
+      collider->watcher_->ColliderChanged(*collider);
 }
 
 void SceneNode::RebuildWorld() const {

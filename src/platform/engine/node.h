@@ -167,6 +167,7 @@ class SceneNode final : public Object {
  private:
   friend class Engine;
   friend class Component;
+  friend class Collider;
   void RecomputeActive(bool parentActive, std::vector<Component*>& toEnable, std::vector<Component*>& toDisable);
   void MarkInScene(bool inScene);
   /// Links the node under `parent` (nullptr: no parent) without lifecycle; its placement is
@@ -181,6 +182,8 @@ class SceneNode final : public Object {
     if (!placementDirty_) MarkSubtree();
   }
   void MarkSubtree();
+  /// Tells the watchers of the node's colliders that it moved.
+  void TellColliderWatchers();
   void RebuildWorld() const;
 
   bool activeSelf_ = true;
@@ -205,6 +208,7 @@ class SceneNode final : public Object {
   mutable glm::vec3 lossyScale_{1.f};
   mutable glm::mat4 worldMatrix_{1.f};
   std::uint64_t placementStamp_ = 0;
+  std::uint32_t colliderWatches_ = 0;  // colliders on the node with a watcher
 };
 
 /// Switches a node on or off when there is one: an unset or destroyed reference does nothing.

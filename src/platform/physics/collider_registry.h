@@ -37,6 +37,8 @@ struct ColliderRecord {
   Ref<ColliderT> collider;
   Body* body = nullptr;        // the body it belongs to, if any
   std::uint64_t parentId = 0;  // its node's parent when `body` was found
+  std::size_t index = 0;       // its place in the registry's list
+  bool noted = false;          // on the list of colliders to look at again
 };
 
 /// What the registry keeps of a body; a world's record of it derives from this.
@@ -102,6 +104,7 @@ class ColliderRegistry {
     e->key = nextKey++;
     e->collider = Ref<ColliderT>(&c);
     e->parentId = ParentId(c);
+    e->index = entries.size();
     Entry& ref = *e;
     Put(entryIndex, spareEntryNodes, c.Id(), entries.size());
     entries.push_back(std::move(e));
@@ -176,50 +179,44 @@ class ColliderRegistry {
   /// node has another parent goes to the body it now belongs to first.
   template <class F>
   void ForEachLiveCollider(F&& visit) {
-    ForEachLiveCollider(std::forward<F>(visit), [](Entry&, const ColliderT&) { return false; });
-  }
-  /// The same, passing over the colliders for which settled(entry, collider) says nothing about
-  /// them or their node has changed since the last visit (a node that kept its parent).
-  template <class F, class S>
-  void ForEachLiveCollider(F&& visit, S&& settled) {
-    // Every step visits every collider and its node, and the time goes into fetching them from
-    // memory: asking for the records, colliders and nodes a few iterations ahead lets those
-    // fetches overlap instead of queueing one after the other. (Written out in the loop: GCC
-    // drops prefetches that reach the loop through an inlined helper.)
-    constexpr std::size_t kEntryAhead = 12, kColliderAhead = 8, kNodeAhead = 4;
     for (std::size_t i = 0; i < entries.size();) {
-      const std::size_t n = entries.size();
-      if (i + kEntryAhead < n) {
-        const char* ahead = reinterpret_cast<const char*>(entries[i + kEntryAhead].get());
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(ahead + 64);
-      }
-      if (i + kColliderAhead < n)
-        if (const ColliderT* ahead = entries[i + kColliderAhead]->collider.Get()) __builtin_prefetch(ahead);
-      if (i + kNodeAhead < n)
-        if (const ColliderT* ahead = entries[i + kNodeAhead]->collider.Get())
-          if (const char* node = reinterpret_cast<const char*>(ahead->node())) {
-            // A node's hierarchy link and local placement sit in its second and third lines.
-            __builtin_prefetch(node + 64);
-            __builtin_prefetch(node + 128);
-          }
       Entry& e = *entries[i];
-      ColliderT* c = e.collider.Get();
-      if (!c || !c->node()) {
-        DropAt(i, false);
-        continue;
-      }
-      if (settled(e, *c)) {
-        ++i;
-        continue;
-      }
-      const std::uint64_t parentId = ParentId(*c);
-      if (parentId != e.parentId) {
-        e.parentId = parentId;
-        self().Attach(e, FindBody(*c));
-      }
+      ColliderT* c = LiveOrLeaving(e);
+      if (!c) continue;  // its place holds the next one now
+      FollowParent(e, *c);
       visit(e, *c);
       ++i;
+    }
+  }
+
+  /// Notes a collider whose node or fields may have changed since it was last visited, for the
+  /// next ForEachNotedCollider (once however often it is noted).
+  void Note(Entry& e) {
+    if (e.noted) return;
+    e.noted = true;
+    noted.push_back({e.key, &e});
+  }
+
+  /// Visits the noted colliders as ForEachLiveCollider visits every collider, in the same order,
+  /// each of them once; the colliders nobody noted are taken to be settled. A collider noted
+  /// again during the visit (by a visit, or by game code an exit runs) waits for the next one.
+  template <class F, class S>
+  void ForEachNotedCollider(F&& visit, S&& settled) {
+    if (noted.empty()) return;
+    typename ScratchVectors<Noted>::Lease work(notedScratch);
+    work->swap(noted);
+    // Records that left since they were noted (and may serve another collider by now) go.
+    std::erase_if(*work, [](const Noted& n) { return n.entry->key != n.key; });
+    for (Noted& n : *work) n.index = n.entry->index;
+    std::sort(work->begin(), work->end(), [](const Noted& x, const Noted& y) { return x.index < y.index; });
+    for (const Noted& n : *work) {
+      Entry& e = *n.entry;
+      if (e.key != n.key) continue;  // left during this visit
+      e.noted = false;
+      ColliderT* c = LiveOrLeaving(e);
+      if (!c || settled(e, *c)) continue;
+      FollowParent(e, *c);
+      visit(e, *c);
     }
   }
 
@@ -229,6 +226,22 @@ class ColliderRegistry {
 
  private:
   World& self() { return static_cast<World&>(*this); }
+
+  // The record's collider; nullptr when it is gone, and then the record leaves.
+  ColliderT* LiveOrLeaving(Entry& e) {
+    ColliderT* c = e.collider.Get();
+    if (c && c->node()) return c;
+    DropAt(e.index, false);
+    return nullptr;
+  }
+
+  // A collider whose node has another parent goes to the body it now belongs to.
+  void FollowParent(Entry& e, const ColliderT& c) {
+    const std::uint64_t parentId = ParentId(c);
+    if (parentId == e.parentId) return;
+    e.parentId = parentId;
+    self().Attach(e, FindBody(c));
+  }
 
   static std::uint64_t ParentId(const ColliderT& c) {
     const SceneNode* parent = c.node()->parent();
@@ -252,6 +265,7 @@ class ColliderRegistry {
     if (it != entryIndex.end()) spareEntryNodes.push_back(entryIndex.extract(it));
     if (index + 1 != entries.size()) {
       std::swap(entries[index], entries.back());
+      entries[index]->index = index;
       entryIndex[entries[index]->collider.RawId()] = index;
     }
     std::unique_ptr<Entry> gone = std::move(entries.back());
@@ -307,6 +321,14 @@ class ColliderRegistry {
     return r;
   }
 
+  // A noted collider's record, the key it had then, and (while a visit sorts them) its place.
+  struct Noted {
+    std::uint64_t key;
+    Entry* entry;
+    std::size_t index = 0;
+  };
+  std::vector<Noted> noted;
+  ScratchVectors<Noted> notedScratch;
   IndexMap entryIndex;  // collider id -> entries index
   IndexMap bodyIndex;   // body component id -> bodies index
   std::uint64_t nextKey = 1;

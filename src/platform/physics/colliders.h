@@ -1,6 +1,7 @@
 #pragma once
 // The 3D collider shapes. Each sits on its node (its centre in the node's space, scaled with the
 // node) and takes part in trigger detection and queries while it is enabled on an active node.
+// Their fields tell the physics world when they are written (see ColliderField).
 
 #include <glm/vec3.hpp>
 
@@ -13,7 +14,7 @@ class BoxCollider : public Collider {
   CAMPUS_TYPE(BoxCollider, Collider)
 
  public:
-  glm::vec3 size{1.f};
+  ColliderField<glm::vec3> size{*this, glm::vec3(1.f)};
 
   void Enabled() override;
   void Disabled() override;
@@ -24,7 +25,7 @@ class SphereCollider : public Collider {
   CAMPUS_TYPE(SphereCollider, Collider)
 
  public:
-  float radius = 0.5f;
+  ColliderField<float> radius{*this, 0.5f};
 
   void Enabled() override;
   void Disabled() override;
@@ -36,9 +37,9 @@ class CapsuleCollider : public Collider {
   CAMPUS_TYPE(CapsuleCollider, Collider)
 
  public:
-  float radius = 0.5f;
-  float height = 2.f;
-  int direction = 1;
+  ColliderField<float> radius{*this, 0.5f};
+  ColliderField<float> height{*this, 2.f};
+  ColliderField<int> direction{*this, 1};
 
   void Enabled() override;
   void Disabled() override;
@@ -49,7 +50,7 @@ class MeshCollider : public Collider {
   CAMPUS_TYPE(MeshCollider, Collider)
 
  public:
-  glm::vec3 size{1.f};
+  ColliderField<glm::vec3> size{*this, glm::vec3(1.f)};
 
   void Enabled() override;
   void Disabled() override;

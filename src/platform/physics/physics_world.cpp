@@ -68,7 +68,7 @@ ShapeFields FieldsOf(Kind kind, const Collider& c) {
     case Kind::Sphere: f.extent.x = static_cast<const SphereCollider&>(c).radius; break;
     case Kind::Capsule: {
       const auto& cap = static_cast<const CapsuleCollider&>(c);
-      f.extent = {cap.radius, cap.height, 0.f};
+      f.extent = {cap.radius.value(), cap.height.value(), 0.f};
       f.direction = cap.direction;
       break;
     }
@@ -91,14 +91,14 @@ ShapeDims DimsOf(Kind kind, const Collider& c, const glm::vec3& scale) {
   ShapeDims d;
   d.kind = kind;
   switch (kind) {
-    case Kind::Box: d.v = glm::abs(static_cast<const BoxCollider&>(c).size) * s * 0.5f; break;
-    case Kind::Mesh: d.v = glm::abs(static_cast<const MeshCollider&>(c).size) * s * 0.5f; break;
+    case Kind::Box: d.v = glm::abs(static_cast<const BoxCollider&>(c).size.value()) * s * 0.5f; break;
+    case Kind::Mesh: d.v = glm::abs(static_cast<const MeshCollider&>(c).size.value()) * s * 0.5f; break;
     case Kind::Sphere:
       d.v.x = std::abs(static_cast<const SphereCollider&>(c).radius) * std::max({s.x, s.y, s.z});
       break;
     case Kind::Capsule: {
       const auto& cap = static_cast<const CapsuleCollider&>(c);
-      d.axis = std::clamp(cap.direction, 0, 2);
+      d.axis = std::clamp(cap.direction.value(), 0, 2);
       float r = std::abs(cap.radius) * std::max(s[(d.axis + 1) % 3], s[(d.axis + 2) % 3]);
       float h = std::abs(cap.height) * s[d.axis];
       d.v = {r, std::max(0.f, h * 0.5f - r), 0.f};
@@ -247,6 +247,7 @@ struct Entry : physics_detail::ColliderRecord<Collider, Body> {
   // The trigger detection its Bullet object last changed before (placement, shape, group): a pair
   // of colliders neither of which changed since the last detection touches as it did then.
   std::uint64_t changedBefore = 0;
+  std::uint64_t syncedAt = 0;  // the last sync that brought it up to date
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> query;  // in the trigger and query world
   bool inQuery = false;
@@ -273,7 +274,8 @@ struct Body : physics_detail::BodyRecord<Rigidbody, Entry> {
 }  // namespace
 
 struct PhysicsWorld::Impl final
-    : physics_detail::ColliderRegistry<PhysicsWorld::Impl, Collider, Rigidbody, Entry, Body> {
+    : physics_detail::ColliderRegistry<PhysicsWorld::Impl, Collider, Rigidbody, Entry, Body>,
+      ColliderWatcher {
   // The pair filter of the trigger world: groups, and never two colliders of one body.
   struct PairFilter final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -301,6 +303,7 @@ struct PhysicsWorld::Impl final
 
   ~Impl() {
     for (auto& e : entries) {
+      if (Collider* c = e->collider.Get()) c->Watch(nullptr, nullptr);
       if (e->inQuery) query.removeCollisionObject(e->query.get());
       if (e->sim) sim.removeCollisionObject(e->sim.get());
     }
@@ -419,8 +422,14 @@ struct PhysicsWorld::Impl final
   }
 
   void Release(Entry& e) {
+    if (Collider* c = e.collider.Get()) c->Watch(nullptr, nullptr);
     RemoveQuery(e);
     LeaveSimulation(e);
+  }
+
+  // A watched collider's fields or node changed, or it is going: it is looked at next time.
+  void ColliderChanged(Collider& c) override {
+    if (auto* e = static_cast<Entry*>(c.watchTag())) Note(*e);
   }
 
   void BodyLeaving(Body& b) {
@@ -641,17 +650,29 @@ struct PhysicsWorld::Impl final
     Represent(e);
   }
 
-  // Brings the colliders up to date with their components and nodes; only those whose node moved
-  // or whose fields changed are measured, so resting volumes cost a comparison each.
+  // Brings the colliders up to date with their components and nodes. Only those whose node moved
+  // or whose fields were written are looked at (they were noted then), and measured if that
+  // changed anything, so resting volumes cost nothing.
   void SyncColliders(bool includeDynamicParts) {
     BuildPending(true);
+    const std::uint64_t sync = ++syncs;
     auto skipped = [&](const Entry& e) { return !includeDynamicParts && e.body && e.body->body; };
-    ForEachLiveCollider([&](Entry& e, Collider& c) { if (!skipped(e)) Refresh(e, c); },
-                        [&](Entry& e, const Collider& c) {
-                          if (!Unchanged(e, c)) return false;
-                          if (!skipped(e)) KeepAmongMoving(e);
-                          return true;
-                        });
+    ForEachNotedCollider(
+        [&](Entry& e, Collider& c) {
+          if (skipped(e)) {
+            Note(e);  // follows its body after the simulation; looked at again next time
+            return;
+          }
+          Refresh(e, c);
+          e.syncedAt = sync;
+        },
+        [&](Entry& e, const Collider& c) {
+          ++lookedAt;
+          return Unchanged(e, c);
+        });
+    for (auto& b : bodies)
+      for (Entry* m : b->members)
+        if (m->syncedAt != sync && !skipped(*m)) KeepAmongMoving(*m);
   }
 
   void StepBodies(float dt) {
@@ -726,8 +747,10 @@ struct PhysicsWorld::Impl final
     const std::uint64_t detection = ++detections;
     std::vector<physics_detail::TriggerPairs<Collider>::Touch> touches;
     for (int i = 0; i < candidates.size(); ++i) {
-      const auto* oa = static_cast<const btCollisionObject*>(candidates[i].m_pProxy0->m_clientObject);
-      const auto* ob = static_cast<const btCollisionObject*>(candidates[i].m_pProxy1->m_clientObject);
+      const btBroadphaseProxy* pa = candidates[i].m_pProxy0;
+      const btBroadphaseProxy* pb = candidates[i].m_pProxy1;
+      const auto* oa = static_cast<const btCollisionObject*>(pa->m_clientObject);
+      const auto* ob = static_cast<const btCollisionObject*>(pb->m_clientObject);
       auto* a = static_cast<Entry*>(oa->getUserPointer());
       auto* b = static_cast<Entry*>(ob->getUserPointer());
       if (!a || !b) continue;
@@ -757,6 +780,8 @@ struct PhysicsWorld::Impl final
   btCollisionDispatcher simDispatcher{&simConfig};
   Broadphase simBroadphase;
   std::uint64_t detections = 0;    // trigger detections made
+  std::uint64_t syncs = 0;         // collider syncs made
+  std::uint64_t lookedAt = 0;      // colliders they looked at
   std::uint64_t overlapTests = 0;  // shape tests made by them
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld sim{&simDispatcher, &simBroadphase, &solver, &simConfig};
@@ -788,6 +813,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
   e->kind = kind;
   e->isTrigger = c.isTrigger;
   w.MeasureKept(*e, c, e->pos, e->rot, e->dims);
+  c.Watch(&w, e);
   e->pending = true;
   w.pendingEntries.emplace_back(e, e->key);
 }
@@ -909,6 +935,7 @@ std::size_t PhysicsWorld::bodyCount() const { return impl_->bodyCount(); }
 std::size_t PhysicsWorld::triggerPairCount() const { return impl_->triggerPairCount(); }
 bool PhysicsWorld::Touching(const Collider& a, const Collider& b) const { return impl_->Touching(a, b); }
 std::size_t PhysicsWorld::overlapTests() const { return static_cast<std::size_t>(impl_->overlapTests); }
+std::size_t PhysicsWorld::collidersLookedAt() const { return static_cast<std::size_t>(impl_->lookedAt); }
 std::size_t PhysicsWorld::registrations() const { return static_cast<std::size_t>(impl_->queryBroadphase.m_gid); }
 
 }  // namespace campus

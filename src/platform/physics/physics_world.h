@@ -67,6 +67,9 @@ class PhysicsWorld final : public EngineSystem {
   /// How many shape tests the steps' trigger detection has made: a pair is tested again only
   /// when one of its colliders moved or changed.
   std::size_t overlapTests() const;
+  /// How many colliders the steps (and syncs) have looked at: only those whose node moved or whose
+  /// fields were written since they were last looked at, so resting ones cost nothing.
+  std::size_t collidersLookedAt() const;
 
  private:
   struct Impl;

@@ -19,13 +19,13 @@ bool IsStaticSolid(const Collider& c) {
 
 bool ColliderBoxCorners(const Collider& c, glm::vec3 (&corners)[8]) {
   glm::vec3 half;
-  if (auto* b = dynamic_cast<const BoxCollider*>(&c)) half = glm::abs(b->size) * 0.5f;
-  else if (auto* m = dynamic_cast<const MeshCollider*>(&c)) half = glm::abs(m->size) * 0.5f;
+  if (auto* b = dynamic_cast<const BoxCollider*>(&c)) half = glm::abs(b->size.value()) * 0.5f;
+  else if (auto* m = dynamic_cast<const MeshCollider*>(&c)) half = glm::abs(m->size.value()) * 0.5f;
   else if (auto* s = dynamic_cast<const SphereCollider*>(&c)) half = glm::vec3(std::abs(s->radius));
   else if (auto* k = dynamic_cast<const CapsuleCollider*>(&c)) {
     const float r = std::abs(k->radius);
     half = glm::vec3(r);
-    half[std::clamp(k->direction, 0, 2)] = std::max(r, std::abs(k->height) * 0.5f);
+    half[std::clamp(k->direction.value(), 0, 2)] = std::max(r, std::abs(k->height) * 0.5f);
   } else {
     return false;
   }
