@@ -292,9 +292,11 @@ struct PhysicsWorld::Impl final
       : ColliderRegistry([](TriggerPhase phase, Collider& a, Collider& b) { Engine::Current().DispatchTrigger(phase, a, b); },
                          true) {
     queryBroadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
-    // Leaves of moving colliders are stretched ahead of their motion by their own size, so a
-    // walking character re-enters the tree every few steps instead of every step.
-    queryBroadphase.setVelocityPrediction(2.f);
+    // Leaves of moving colliders are stretched ahead of their motion by twice their own size, so
+    // a walking character re-enters the tree (and searches the resting one) every twenty steps or
+    // so instead of every few; the pairs of stretched leaves that do not touch are set apart by
+    // their bounds before any shape test.
+    queryBroadphase.setVelocityPrediction(4.f);
     // Placements are pushed by this class only when they change; static objects stay put.
     query.setForceUpdateAllAabbs(false);
     sim.setForceUpdateAllAabbs(false);
@@ -761,6 +763,9 @@ struct PhysicsWorld::Impl final
         continue;
       }
       ++overlapTests;
+      // The broadphase pairs stretched leaves; the bounds the shapes have now (padded by Bullet's
+      // contact threshold) set apart most of the pairs that cannot touch.
+      if (!TestAabbAgainstAabb2(pa->m_aabbMin, pa->m_aabbMax, pb->m_aabbMin, pb->m_aabbMax)) continue;
       if (Overlap(Placed(a->dims, a->pos, a->rot), *static_cast<const btConvexShape*>(oa->getCollisionShape()),
                             oa->getWorldTransform(), Placed(b->dims, b->pos, b->rot), *ob))
         touches.push_back({a->key, b->key, a->collider, b->collider});
