@@ -14,6 +14,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/world/nav_surface.h"
+#include "platform/world/navmesh_bake.h"
 
 namespace campus {
 
@@ -101,7 +102,7 @@ const NavMesh* NavigationSystem::Mesh() {
     dirty_ = false;
     DropMesh();
     std::string error;
-    mesh_ = NavMesh::Build(CollectNavGeometry(Engine::Current(), *s), s->settings(), error);
+    mesh_ = MakeNavMesh(Engine::Current(), *s, error);
     if (!mesh_ && !buildFailed_) {
       buildFailed_ = true;
       Log::Warning("NavMeshSurface on " + s->node()->Path() + ": no navigation mesh: " + error);

@@ -2,11 +2,14 @@
 
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
+#include <DetourAlloc.h>
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
@@ -210,15 +213,21 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavGeometry& g, const NavMeshSetti
     return nullptr;
   }
 
+  return FromDetourData(data, dataSize, s, error);
+}
+
+std::unique_ptr<NavMesh> NavMesh::FromDetourData(unsigned char* data, int size, const NavMeshSettings& s,
+                                                 std::string& error) {
   std::unique_ptr<NavMesh> m(new NavMesh());
   m->settings_ = s;
-  m->polygons_ = p.polys->npolys;
   m->mesh_ = dtAllocNavMesh();
-  if (!m->mesh_ || dtStatusFailed(m->mesh_->init(data, dataSize, DT_TILE_FREE_DATA))) {
+  if (!m->mesh_ || dtStatusFailed(m->mesh_->init(data, size, DT_TILE_FREE_DATA))) {
     dtFree(data);
     error = "Detour refused the mesh";
     return nullptr;
   }
+  const dtMeshTile* tile = static_cast<const dtNavMesh*>(m->mesh_)->getTile(0);
+  m->polygons_ = tile && tile->header ? tile->header->polyCount : 0;
   m->query_ = dtAllocNavMeshQuery();
   if (!m->query_ || dtStatusFailed(m->query_->init(m->mesh_, 4096))) {
     error = "out of memory for the path query";
@@ -227,6 +236,69 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavGeometry& g, const NavMeshSetti
   m->filter_ = std::make_unique<dtQueryFilter>();
   m->filter_->setIncludeFlags(kWalkFlag);
   return m;
+}
+
+std::unique_ptr<NavMesh> NavMesh::FromTileData(const unsigned char* data, std::size_t size,
+                                               const NavMeshSettings& settings, std::string& error) {
+  if (size == 0 || size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    error = "no mesh data";
+    return nullptr;
+  }
+  auto* copy = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
+  if (!copy) {
+    error = "out of memory for the mesh";
+    return nullptr;
+  }
+  std::memcpy(copy, data, size);
+  std::unique_ptr<NavMesh> m = FromDetourData(copy, static_cast<int>(size), settings, error);
+  if (m) m->baked_ = true;
+  return m;
+}
+
+const unsigned char* NavMesh::tileData() const {
+  const dtMeshTile* tile = static_cast<const dtNavMesh*>(mesh_)->getTile(0);
+  return tile ? tile->data : nullptr;
+}
+
+std::size_t NavMesh::tileSize() const {
+  const dtMeshTile* tile = static_cast<const dtNavMesh*>(mesh_)->getTile(0);
+  return tile && tile->data ? static_cast<std::size_t>(tile->dataSize) : 0;
+}
+
+namespace {
+/// FNV-1a over the bytes of what a build reads.
+struct KeyHash {
+  std::uint64_t h = 14695981039346656037ull;
+  void Bytes(const void* p, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void Value(const T& v) {
+    Bytes(&v, sizeof v);
+  }
+  template <class T>
+  void Vector(const std::vector<T>& v) {
+    Value(v.size());
+    Bytes(v.data(), v.size() * sizeof(T));
+  }
+};
+}  // namespace
+
+std::uint64_t NavMesh::BuildKey(const NavGeometry& g, const NavMeshSettings& s) {
+  KeyHash k;
+  k.Value(static_cast<int>(DT_NAVMESH_VERSION));
+  for (float f : {s.agentRadius, s.agentHeight, s.agentClimb, s.maxSlope, s.cellSize, s.cellHeight}) k.Value(f);
+  k.Vector(g.verts);
+  k.Vector(g.tris);
+  k.Vector(g.walkable);
+  k.Value(g.volumes.size());
+  for (const NavGeometry::Volume& v : g.volumes) {
+    k.Vector(v.footprint);
+    k.Value(v.minY);
+    k.Value(v.maxY);
+  }
+  return k.h;
 }
 
 bool NavMesh::Snap(const glm::vec3& p, glm::vec3& onMesh, std::uint32_t* poly, float maxReach) const {

@@ -75,6 +75,18 @@ class NavMesh {
   /// Builds from `geometry`; nullptr with a reason when nothing walkable comes out.
   static std::unique_ptr<NavMesh> Build(const NavGeometry& geometry, const NavMeshSettings& settings,
                                         std::string& error);
+  /// The mesh a build once made, from the tile bytes it left (`tileData()`); nullptr with a
+  /// reason when Detour refuses them.
+  static std::unique_ptr<NavMesh> FromTileData(const unsigned char* data, std::size_t size,
+                                               const NavMeshSettings& settings, std::string& error);
+  /// Names one build: geometry, settings and Detour's data version; equal keys, equal meshes.
+  static std::uint64_t BuildKey(const NavGeometry& geometry, const NavMeshSettings& settings);
+
+  /// The Detour tile the mesh is: what FromTileData takes back.
+  const unsigned char* tileData() const;
+  std::size_t tileSize() const;
+  /// Made by FromTileData rather than built.
+  bool baked() const { return baked_; }
 
   /// The nearest point of the mesh to `p` and its polygon, searching ever wider boxes around it
   /// (up to `maxReach` metres sideways); false when nothing is within reach.
@@ -93,7 +105,11 @@ class NavMesh {
 
  private:
   NavMesh() = default;
+  /// Takes the tile `data` (allocated by Detour) into a new mesh with its query.
+  static std::unique_ptr<NavMesh> FromDetourData(unsigned char* data, int size, const NavMeshSettings& settings,
+                                                 std::string& error);
   NavMeshSettings settings_;
+  bool baked_ = false;
   dtNavMesh* mesh_ = nullptr;
   dtNavMeshQuery* query_ = nullptr;
   std::unique_ptr<dtQueryFilter> filter_;

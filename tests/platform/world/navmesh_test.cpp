@@ -11,7 +11,11 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/world/nav_surface.h"
 #include "platform/world/navigation.h"
+#include "platform/world/navmesh_bake.h"
 #include "platform/world/world_fixture.h"
+
+#include <fstream>
+#include <unistd.h>
 
 namespace campus {
 namespace {
@@ -245,6 +249,63 @@ TEST_F(NavMeshTest, SurfaceWithNothingToWalkOnWarnsAndAgentsWalkStraight) {
   RunFor(e, 1);
   EXPECT_NEAR(a->node()->position().x, 1, 1e-3);
   EXPECT_TRUE(Log::Contains("NavMeshSurface on /Ground: no navigation mesh: no ground and no solid colliders to build from"));
+}
+
+// A game's baked tile is the mesh only for the geometry and settings it was built from; a file
+// that is not one is warned about and the mesh is built.
+TEST_F(NavMeshTest, ABakedTileServesOnlyTheBuildItWasMadeFrom) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("campus-baked-nav-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  e.resources.SetRoot(dir);
+  const auto bake = [&](const std::string& bytes) { std::ofstream(dir / "BakedNavMesh.bin", std::ios::binary) << bytes; };
+  NavMeshSurface* surface = Floor();
+  SceneNode* wall = Wall({0, 1.5f, 0}, {1, 3, 12});
+  const NavGeometry geometry = CollectNavGeometry(e, *surface);
+  std::string error;
+  std::unique_ptr<NavMesh> built = NavMesh::Build(geometry, surface->settings(), error);
+  ASSERT_TRUE(built) << error;
+  const std::string tile(reinterpret_cast<const char*>(built->tileData()), built->tileSize());
+  bake(nav_bake::Write({{1, "not this one"}, {NavMesh::BuildKey(geometry, surface->settings()), tile}}));
+
+  NavigationSystem* nav = NavigationSystem::Current();
+  const NavMesh* m = nav->Mesh();
+  ASSERT_TRUE(m);
+  EXPECT_TRUE(m->baked());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(m->tileData()), m->tileSize()), tile);
+  EXPECT_EQ(m->polygonCount(), built->polygonCount());
+  const NavPath a = m->FindPath({-5, 0, 0}, {5, 0, 0}), b = built->FindPath({-5, 0, 0}, {5, 0, 0});
+  EXPECT_EQ(a.status, NavPathStatus::Complete);
+  EXPECT_EQ(a.corners, b.corners);
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* warning;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"the wall moved", [&] { wall->SetPosition({1, 1.5f, 0}); }, nullptr},
+      {"other settings", [&] { wall->SetPosition({0, 1.5f, 0}), surface->agentRadius = 0.35f; }, nullptr},
+      {"not a baked file", [&] { surface->agentRadius = 0.3f, bake("CNAW"); },
+       "resources/BakedNavMesh: not a baked navigation mesh file (no CNAV mark); the navigation mesh is built"},
+      {"a cut file", [&] { bake(nav_bake::Write({{NavMesh::BuildKey(geometry, surface->settings()), tile}}).substr(0, 40)); },
+       "resources/BakedNavMesh: baked navigation mesh file ends inside entry 1 of 1; the navigation mesh is built"},
+  };
+  for (const Case& c : cases) {
+    Log::Clear();
+    c.change();
+    surface->Rebuild();
+    const NavMesh* rebuilt = nav->Mesh();
+    ASSERT_TRUE(rebuilt) << c.what;
+    EXPECT_FALSE(rebuilt->baked()) << c.what;
+    if (c.warning) {
+      EXPECT_TRUE(Log::Contains(c.warning)) << c.what;
+    }
+  }
+  bake(nav_bake::Write({{NavMesh::BuildKey(geometry, surface->settings()), tile}}));
+  surface->Rebuild();
+  EXPECT_TRUE(nav->Mesh()->baked()) << "the same scene and settings again";
+  fs::remove_all(dir);
 }
 
 }  // namespace
