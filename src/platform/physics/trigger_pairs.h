@@ -46,12 +46,11 @@ class TriggerPairs {
     // scene allocates nothing.
     std::vector<Event>& exits = exits_;
     std::vector<Event>& enters = enters_;
-    std::vector<Event>& stays = stayEvents_;
     std::vector<Pair>& next = next_;
     exits.clear();
     enters.clear();
-    stays.clear();
     next.clear();
+    bool staysDue = false;
     // Room to spare, so a pair count that creeps up does not reallocate step after step.
     if (next.capacity() < touching.size()) next.reserve(std::max(touching.size(), 2 * next.capacity()));
     std::size_t i = 0, j = 0;
@@ -67,23 +66,25 @@ class TriggerPairs {
       } else if (takeNew) {
         Touch& t = touching[j++];
         enters.push_back({TriggerPhase::Entered, t.a, t.b, t.ra, t.rb, next.size()});
-        next.push_back({t.a, t.b, t.ra, t.rb, false});
+        next.push_back({t.a, t.b, t.ra, t.rb, false, false});
         Count(next.back());
       } else {
         Pair& p = pairs_[i++];
         ++j;
-        if (p.entered && stays_) stays.push_back({TriggerPhase::Stayed, p.a, p.b, p.ra, p.rb, next.size()});
         next.push_back(p);
+        next.back().stayDue = p.entered && stays_;
+        staysDue = staysDue || next.back().stayDue;
       }
     }
     pairs_.swap(next);
 
     delivering_ = true;
-    for (auto* list : {&exits, &enters, &stays})
+    for (auto* list : {&exits, &enters})
       for (const Event& e : *list) {
         Deliver(e);
         DrainQueue();
       }
+    if (staysDue) DeliverStays();
     delivering_ = false;
   }
 
@@ -105,6 +106,7 @@ class TriggerPairs {
                                   return true;
                                 }),
                  pairs_.end());
+    ++removals_;
     if (delivering_ && !vanishing) {
       queue_.insert(queue_.end(), exits->begin(), exits->end());
       return;
@@ -121,6 +123,7 @@ class TriggerPairs {
   /// Forgets every pair without delivering anything (the world is being reset).
   void Clear() {
     pairs_.clear();
+    ++removals_;
     counts_.clear();
     queue_.clear();
     queueHead_ = 0;
@@ -144,6 +147,7 @@ class TriggerPairs {
     std::uint64_t a, b;
     Ref<C> ra, rb;
     bool entered;
+    bool stayDue;  // entered before this step: its stay is still to be delivered
   };
   struct Event {
     TriggerPhase phase;
@@ -282,6 +286,37 @@ class TriggerPairs {
     if (a && b) dispatch_(e.phase, *a, *b);
   }
 
+  /// The stays of a step, in pair order, straight from the pair list: the pairs entered before
+  /// the step that are still there when their turn comes. A delivery may end pairs (never add
+  /// any), so after one that did the walk goes on after the pair just delivered.
+  void DeliverStays() {
+    std::size_t i = 0;
+    while (i < pairs_.size()) {
+      Pair& p = pairs_[i];
+      if (!p.stayDue) {
+        ++i;
+        continue;
+      }
+      p.stayDue = false;
+      const std::uint64_t a = p.a, b = p.b;
+      const std::uint64_t removals = removals_;
+      C* ca = p.ra.Get();
+      C* cb = p.rb.Get();
+      if (p.entered && ca && cb) dispatch_(TriggerPhase::Stayed, *ca, *cb);
+      DrainQueue();
+      if (removals_ == removals) {
+        ++i;
+      } else {
+        i = static_cast<std::size_t>(
+            std::upper_bound(pairs_.begin(), pairs_.end(), std::make_pair(a, b),
+                             [](const std::pair<std::uint64_t, std::uint64_t>& k, const Pair& q) {
+                               return Less(k.first, k.second, q.a, q.b);
+                             }) -
+            pairs_.begin());
+      }
+    }
+  }
+
   void DrainQueue() {
     // A vector read from a moving head (a deque would allocate blocks as it churns); it is
     // emptied once drained.
@@ -298,7 +333,7 @@ class TriggerPairs {
   std::vector<Pair> pairs_;  // sorted by (a, b)
   std::unordered_map<std::uint64_t, int> counts_;
   std::vector<typename std::unordered_map<std::uint64_t, int>::node_type> spareCounts_;
-  std::vector<Event> exits_, enters_, stayEvents_;
+  std::vector<Event> exits_, enters_;
   std::vector<Pair> next_;
   std::vector<SortKey> sortKeys_, sortSpare_;
   std::vector<std::uint32_t> sortCounts_;
@@ -307,6 +342,7 @@ class TriggerPairs {
   std::vector<Event> queue_;
   std::size_t queueHead_ = 0;
   bool delivering_ = false;
+  std::uint64_t removals_ = 0;  // counts the times pairs were dropped outside a step's merge
 };
 
 }  // namespace campus::physics_detail

@@ -516,6 +516,32 @@ TEST_F(TriggerEventsTest, PartnerDestroyedDuringDeliveryGetsNoLaterEvents) {
   EXPECT_EQ(world().triggerPairCount(), 0u);
 }
 
+// A walker that destroys volumes A and C when it hears it stays in B.
+class DestroyNeighboursOnStay : public Component {
+  CAMPUS_TYPE(DestroyNeighboursOnStay, Component)
+
+ public:
+  void TriggerStayed(Collider& other) override {
+    if (other.node()->name != "B") return;
+    for (const char* name : {"A", "C"})
+      if (SceneNode* n = Engine::Current().FindNode(std::string("/") + name)) Engine::Current().DestroyImmediate(n);
+  }
+};
+CAMPUS_DEFINE_TYPE_AS(campus::physics_test::DestroyNeighboursOnStay, PhysicsTestDestroyNeighboursOnStay) {}
+
+TEST_F(TriggerEventsTest, StaysGoOnInOrderAfterADeliveryEndsPairsBeforeAndAfterIt) {
+  for (const char* name : {"A", "B", "C", "D"}) TriggerBox(name, {0, 0, 0});
+  SceneNode* walker = Walker("W", {0, 0, 0});
+  walker->AddComponent<DestroyNeighboursOnStay>();
+  Step();
+  Take();
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("A:Stayed:W", "W:Stayed:A", "B:Stayed:W", "W:Stayed:B", "A:Exited:W", "W:Exited:A",
+                                  "C:Exited:W", "W:Exited:C", "D:Stayed:W", "W:Stayed:D"));
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("B:Stayed:W", "W:Stayed:B", "D:Stayed:W", "W:Stayed:D"));
+}
+
 TEST_F(TriggerEventsTest, SceneLoadWithAWalkerInsideEntersAtTheFirstStep) {
   std::vector<std::unique_ptr<SceneNode>> roots;
   roots.push_back(engine.CreateDetached("Zone"));
