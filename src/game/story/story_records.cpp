@@ -393,8 +393,10 @@ class StoryReader final : public nrbf::Visitor {
 
   template <class T>
   bool linkArray(std::optional<std::vector<T>>& to, const nrbf::Target& target, const char* elementClass) {
-    if (target.kind != nrbf::ObjectShape::Kind::Array) return fail(0, "a story array is named by a reference to a record");
     const NodeOut& node = nodes_[target.node];
+    if (target.kind != nrbf::ObjectShape::Kind::Array) {
+      return fail(node.offset, "a record of class " + node.name() + " stands where an array of " + elementClass + " belongs");
+    }
     if (!std::holds_alternative<std::vector<T>>(node.value)) {
       return fail(node.offset,
                   "an array of " + node.name() + " stands where an array of " + elementClass + " belongs");

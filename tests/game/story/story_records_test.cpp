@@ -685,6 +685,19 @@ TEST(StoryFile, CopiesOfASharedLineArrayKeepItsTextObjects) {
   EXPECT_NE(&lines(back, 0, 1), &lines(back, 0, 2)) << "each conversation holds its own line array";
 }
 
+TEST(StoryFileDamage, RefusesARecordBetweenObjectsWhereAConversationArrayBelongsNamingTheRecord) {
+  StreamBuilder b = storyStart(1);
+  levelDataClass(b, -3).ref(4);
+  const std::size_t record = b.size();
+  b.classStart(4, "allDialouges+storychunks[]", {}).i32(2).end();
+
+  auto story = readStory(b.bytes);
+  ASSERT_FALSE(story.ok());
+  EXPECT_EQ(story.error().offset, record) << story.error().reason;
+  EXPECT_NE(story.error().reason.find("class allDialouges+storychunks[] is not a story class"), std::string::npos)
+      << story.error().reason;
+}
+
 // --- the file on disk -------------------------------------------------------------------------
 
 class StoryFileOnDisk : public ::testing::Test {
