@@ -1,5 +1,7 @@
 #include "platform/nrbf/writer.h"
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <limits>
@@ -55,7 +57,7 @@ class IdentityTable {
 
 class StreamWriter {
  public:
-  explicit StreamWriter(std::size_t expectedSize) { out_.reserve(expectedSize); }
+  explicit StreamWriter(std::size_t expectedSize) { out_.resize(std::max<std::size_t>(expectedSize, 64)); }
 
   Result<std::vector<std::uint8_t>> run(const ArrayValue& root) {
     putRecord(RecordType::SerializedStreamHeader);
@@ -74,18 +76,30 @@ class StreamWriter {
       if (!writeArray(*array, ids_.find(array))) return *error_;
     }
     putRecord(RecordType::MessageEnd);
+    out_.resize(size_);
     return std::move(out_);
   }
 
  private:
   // --- output ---------------------------------------------------------------------------------
-  void putU8(std::uint8_t b) { out_.push_back(b); }
+  // The output is written through a cursor into room made ahead (size_ bytes of out_ are
+  // written), which spares a capacity check and a size update per byte.
+  std::uint8_t* room(std::size_t n) {
+    if (out_.size() - size_ < n) out_.resize(std::max(out_.size() * 2, size_ + n));
+    std::uint8_t* at = out_.data() + size_;
+    size_ += n;
+    return at;
+  }
+  void putU8(std::uint8_t b) { *room(1) = b; }
   void putRecord(RecordType type) { putU8(static_cast<std::uint8_t>(type)); }
   void putI32(std::int32_t v) {
     const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) putU8(static_cast<std::uint8_t>(u >> (8 * i)));
+    std::uint8_t* at = room(4);
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(u >> (8 * i));
   }
-  void putRaw(const std::uint8_t* data, std::size_t n) { out_.insert(out_.end(), data, data + n); }
+  void putRaw(const std::uint8_t* data, std::size_t n) {
+    if (n != 0) std::memcpy(room(n), data, n);
+  }
   void putPrimitive(const Primitive& p) {
     for (std::size_t i = 0; i < primitiveSize(p.type); ++i) {
       putU8(static_cast<std::uint8_t>(p.bits >> (8 * i)));
@@ -113,7 +127,7 @@ class StreamWriter {
       for (const std::string* m : memberPath_) where += " member " + *m;
       where += ": ";
     }
-    error_ = Error{out_.size(), where + reason};
+    error_ = Error{size_, where + reason};
     return false;
   }
 
@@ -323,6 +337,7 @@ class StreamWriter {
   };
 
   std::vector<std::uint8_t> out_;
+  std::size_t size_ = 0;
   std::int32_t counter_ = 1;
   std::unordered_map<std::string, std::int32_t> libraries_;
   std::map<std::pair<std::string, std::string>, KnownClass> classes_;
