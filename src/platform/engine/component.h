@@ -289,8 +289,17 @@ T* SceneNode::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> SceneNode::GetComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
-  AppendComponentsInChildren(out, includeInactive);
+  if (!NoneOnNodes<T>()) AppendComponentsInChildren(out, includeInactive);
   return out;
+}
+
+template <class T>
+bool SceneNode::NoneOnNodes() {
+  if constexpr (detail::OwnComponentType<T>) {
+    return T::StaticType().onNodes == 0;
+  } else {
+    return false;
+  }
 }
 
 template <class T>

@@ -434,6 +434,7 @@ void Engine::DestroyComponentNow(Component* c) {
   auto& v = owner->components_;
   auto it = std::find_if(v.begin(), v.end(), [&](auto& q) { return q.get() == c; });
   if (it != v.end()) {
+    SceneNode::CountOnNodes(*c, -1);
     v.erase(it);  // deletes the component: only its node is used from here on
     owner->componentsVersion_ = ++SceneNode::componentChanges_;
   }

@@ -103,6 +103,7 @@ class Engine {
   SceneNode* FindByName(std::string_view name) const;
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
+    if (SceneNode::NoneOnNodes<T>()) return nullptr;
     for (auto& r : roots_)
       if (T* t = r->GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
@@ -110,6 +111,7 @@ class Engine {
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
+    if (SceneNode::NoneOnNodes<T>()) return out;
     for (auto& r : roots_) r->AppendComponentsInChildren(out, includeInactive);
     return out;
   }

@@ -29,7 +29,12 @@ SceneNode::SceneNode(std::string n) : name(std::move(n)) {}
 SceneNode::~SceneNode() {
   // Children and components go first; their Refs read empty from here on.
   children_.clear();
+  for (const auto& c : components_) CountOnNodes(*c, -1);
   components_.clear();
+}
+
+void SceneNode::CountOnNodes(const Component& c, int change) {
+  for (const TypeInfo* t = &c.GetType(); t; t = t->base) t->onNodes += static_cast<std::size_t>(change);
 }
 
 void SceneNode::SetActive(bool active) {
@@ -201,6 +206,7 @@ Component* SceneNode::AddComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->node_ = this;
   raw->serial_ = ++componentChanges_;
+  CountOnNodes(*raw, +1);
   components_.push_back(std::move(c));
   componentsVersion_ = raw->serial_;
   if (inScene_ && Engine::HasCurrent()) Engine::Current().OnComponentAdded(*raw);

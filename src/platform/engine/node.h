@@ -100,6 +100,12 @@ class SceneNode final : public Object {
   /// On this node or any ancestor (active ones unless includeInactive).
   template <class T>
   T* GetComponentInParent(bool includeInactive = false) const;
+  /// No component of type T is on any node now, so no search can find one (types known to the
+  /// engine's type information only; false for others).
+  template <class T>
+  static bool NoneOnNodes();
+  /// Counts `c` joining (+1) or leaving (-1) a node under its type and every base type.
+  static void CountOnNodes(const Component& c, int change);
 
   // --- placement
   glm::vec3 localPosition() const { return localPosition_; }

@@ -142,6 +142,9 @@ class TypeInfo {
   /// go only to nodes with a component that does.
   const std::type_info* cppType = nullptr;
   bool handlesTriggerStay = false;
+  /// Components on nodes that are of this type or one derived from it (any engine, active or
+  /// not): a search of the scenes for a type none is of ends at once.
+  mutable std::size_t onNodes = 0;
 
   const FieldInfo* FindField(std::string_view n) const;
   const OpInfo* FindOp(std::string_view n) const;

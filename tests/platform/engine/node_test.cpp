@@ -188,6 +188,41 @@ TEST(NodeTest, GetComponentFindsEveryTypeAComponentIs) {
   EXPECT_EQ(e.FindObjectsOfType<LookupDerived>().size(), 2u);
 }
 
+// The scene's finds skip the walk for a type no component on a node is of; the count behind that
+// follows every way a component joins or leaves a node, and counts it under each base type.
+TEST(NodeTest, FindsOfATypeFollowComponentsJoiningAndLeavingNodes) {
+  const auto counts = [] {
+    return std::vector<std::size_t>{LookupBase::StaticType().onNodes, LookupDerived::StaticType().onNodes,
+                                    LookupOther::StaticType().onNodes};
+  };
+  const std::vector<std::size_t> before = counts();
+  {
+    Engine e;
+    SceneNode* root = e.CreateNode("Root");
+    SceneNode* child = root->CreateChild("Child");
+    EXPECT_EQ(e.FindObjectOfType<LookupDerived>(), nullptr);
+    auto* derived = child->AddComponent<LookupDerived>();
+    auto* unreflected = child->AddComponent<LookupUnreflected>();
+    auto* other = root->AddComponent<LookupOther>();
+    EXPECT_EQ(counts(), (std::vector<std::size_t>{before[0] + 2, before[1] + 2, before[2] + 1}));
+    EXPECT_EQ(e.FindObjectOfType<LookupBase>(), derived);
+    EXPECT_EQ(e.FindObjectsOfType<LookupDerived>(), (std::vector<LookupDerived*>{derived, unreflected}));
+
+    e.DestroyImmediate(derived);
+    EXPECT_EQ(e.FindObjectsOfType<LookupBase>(), (std::vector<LookupBase*>{unreflected}));
+    e.Destroy(other);
+    e.Tick(0.02f);
+    EXPECT_EQ(e.FindObjectOfType<LookupOther>(), nullptr);
+    e.DestroyImmediate(child);  // its last component goes with the node
+    EXPECT_EQ(counts(), before);
+    EXPECT_EQ(e.FindObjectOfType<LookupBase>(), nullptr);
+
+    root->CreateChild("Again")->AddComponent<LookupDerived>();
+    EXPECT_NE(root->GetComponentsInChildren<LookupBase>().size(), 0u);
+  }
+  EXPECT_EQ(counts(), before) << "the engine's scene went with it";
+}
+
 TEST(NodeTest, ComponentsInChildrenComeDepthFirstAndSkipInactiveBranchesUnlessAsked) {
   Engine e;
   SceneNode* root = e.CreateNode("Root");
