@@ -505,7 +505,7 @@ PlayOutcome PlaySession::CmdGo(const Command& c) {
     if (!loadFailure_.empty()) return "the scene changed";
     if (interrupted_) return "you turn to something else";
     if (frame++ % kScreenCheckFrames != 0) return {};
-    const Screen now = Look();
+    const Screen now = ReadScreen(e, ScreenReach::Shown);
     if (now.dialogue.open && !start.dialogue.open) return "a conversation starts";
     for (const ScreenPanel& p : now.panels)
       if (!known.count(p.path) && !ignored.count(p.path) && !p.buttons.empty() && p.title != "Screen")
@@ -889,7 +889,7 @@ PlayOutcome PlaySession::CmdWait(const Command& c) {
           break;
       }
       if (frame % kScreenCheckFrames != 0) return false;
-      const Screen s = Look();
+      const Screen s = ReadScreen(e, ScreenReach::Shown);
       std::vector<std::string> labels;
       for (const ScreenButton& b : s.Buttons()) labels.push_back(b.label);
       if (!MatchName(what, labels).none()) return true;

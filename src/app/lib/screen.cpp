@@ -154,7 +154,7 @@ const ScreenPanel* Screen::FindPanel(const std::string& path) const {
   return nullptr;
 }
 
-Screen ReadScreen(Engine& e) {
+Screen ReadScreen(Engine& e, ScreenReach reach) {
   Screen s;
   s.scene = e.activeSceneIndex();
   s.played = e.time.unscaledTime;
@@ -207,7 +207,8 @@ Screen ReadScreen(Engine& e) {
   if (!player) return s;
   s.hasPlayer = true;
   const glm::vec3 here = player->position();
-  if (const SceneNode* friendNode = scripted.escorted) {
+  const bool everything = reach == ScreenReach::Everything;
+  if (const SceneNode* friendNode = everything ? scripted.escorted : nullptr) {
     PersonView f;
     f.name = Humanize(friendNode->name);
     f.path = friendNode->Path();
@@ -232,6 +233,7 @@ Screen ReadScreen(Engine& e) {
     s.blocking = hero->isBlocking;
   }
   s.seated = g.seated;
+  if (!everything) return s;
   for (CharacterBase* c : e.FindObjectsOfType<CharacterBase>()) {
     SceneNode* n = c->node();
     if (n == player || !c->enabled()) continue;

@@ -129,8 +129,17 @@ struct Screen {
 /// Characters, signs and speech bubbles this near the player are on the screen.
 inline constexpr float kNearby = 12.f;
 
+/// How much of the screen a reading takes in.
+enum class ScreenReach {
+  Everything,
+  /// What is drawn (panels, the dialogue box, texts in the world, the status line) and the
+  /// player's own figures, without the world around the player: no people, things, places,
+  /// marker, objective or escorted friend.
+  Shown,
+};
+
 /// Reads the screen of the running game.
-Screen ReadScreen(Engine& engine);
+Screen ReadScreen(Engine& engine, ScreenReach reach = ScreenReach::Everything);
 
 /// A node name in words: "MissionComplete" → "Mission complete", "Gate_bully" → "Gate bully",
 /// "Milo(Clone)" → "Milo".

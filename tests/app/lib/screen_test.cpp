@@ -137,6 +137,34 @@ TEST_F(ScreenTest, WorldTextsCountNearThePlayerAndNameTheirSpeaker) {
   EXPECT_THAT(DescribeScreen(s), ::testing::HasSubstr("Nearby: Gate bully (hostile, 88/100) 3 m south\n"));
 }
 
+TEST_F(ScreenTest, AReadingOfWhatIsShownLeavesOutTheWorldAroundThePlayer) {
+  SceneNode* player = engine.CreateNode("Player");
+  player->tag = "Player";
+  player->AddComponent<AIController>()->ChangeHealth(-30);  // a body with health
+  SceneNode* bully = engine.CreateNode("GateBully");
+  bully->SetPosition({0, 0, -3});
+  bully->AddComponent<AIController>();
+  Text("Bubble", bully, "Toll's five bucks");
+  SceneNode* hud = Ui("Hud");
+  Text("Goal", hud, "Find the marker");
+  Button("Pause", hud, "Pause");
+
+  const Screen all = ReadScreen(engine);
+  const Screen shown = ReadScreen(engine, ScreenReach::Shown);
+  ASSERT_EQ(all.people.size(), 1u);
+  EXPECT_TRUE(shown.people.empty());
+  EXPECT_EQ(DescribeScreen(shown), DescribeScreen([&] {
+              Screen s = all;
+              s.people.clear(), s.things.clear(), s.nearestPlace.reset(), s.marker.reset(), s.objective.reset();
+              s.escorted.reset();
+              return s;
+            }()));
+  EXPECT_EQ(shown.panels.size(), 1u);
+  EXPECT_EQ(shown.worldTexts.size(), 1u);
+  EXPECT_TRUE(shown.hasPlayer && shown.hasBody);
+  EXPECT_EQ(shown.health, 70);
+}
+
 TEST_F(ScreenTest, WithoutAPlayerTextsOffTheUiLayerAreOnScreen) {
   engine.CreateNode("Boot")->AddComponent<TextLabel>()->text = "Loading";
   const Screen s = ReadScreen(engine);
