@@ -20,10 +20,35 @@ namespace campus::app {
 
 namespace {
 
-/// A node that stands in the world (a body, a volume, something drawn, a character): UI below
-/// it is world-space UI (a sign, a speech bubble), not part of the screen.
-bool HasWorldPresence(const SceneNode& n) {
-  return n.GetComponent<Collider>() || n.GetComponent<Renderer>() || n.GetComponent<CharacterBase>();
+/// What the screen reads of a node's components, found in one pass over its list: the first
+/// button, text and picture, and whether it stands in the world (a body, a volume, something
+/// drawn, a character: UI below it is world-space UI, a sign or a speech bubble, not part of
+/// the screen).
+struct NodeParts {
+  const ButtonWidget* button = nullptr;
+  const TextLabel* label = nullptr;
+  const ImageWidget* picture = nullptr;
+  bool inWorld = false;
+};
+
+template <class T>
+void TakeFirst(const T*& slot, const Component& c, const TypeInfo& type) {
+  static_assert(detail::OwnComponentType<T>);
+  if (!slot && type.IsA(T::StaticType())) slot = static_cast<const T*>(&c);
+}
+
+NodeParts PartsOf(const SceneNode& n) {
+  NodeParts p;
+  for (const auto& component : n.components()) {
+    const Component& c = *component;
+    const TypeInfo& type = c.GetType();
+    TakeFirst(p.button, c, type);
+    TakeFirst(p.label, c, type);
+    TakeFirst(p.picture, c, type);
+    p.inWorld = p.inWorld || type.IsA(Collider::StaticType()) || type.IsA(Renderer::StaticType()) ||
+                type.IsA(CharacterBase::StaticType());
+  }
+  return p;
 }
 
 /// The label of a button: the text on its node, else the first shown text inside it, else its name.
@@ -77,15 +102,16 @@ class TreeReader {
 
   void Visit(const SceneNode& n, bool inWorld, bool insideButton) {
     if (!n.activeInHierarchy()) return;
-    inWorld = inWorld || HasWorldPresence(n);
+    const NodeParts parts = PartsOf(n);
+    inWorld = inWorld || parts.inWorld;
     // Without a player there is no "near": every text not standing in the world is on screen.
     const bool onScreen = !inWorld && (uiLayer_ < 0 || n.layer == uiLayer_ || !player_);
     // A disabled button is still drawn; it just does not react, like a greyed-out one.
-    auto* button = n.GetComponent<ButtonWidget>();
+    const ButtonWidget* button = parts.button;
     const bool isButton = button && !insideButton;
     if (isButton && onScreen)
       Group(n).buttons.push_back({ButtonLabel(n), n.Path(), button->interactable && button->enabled()});
-    if (auto* l = n.GetComponent<TextLabel>(); l && l->enabled() && !l->text.empty() && !isButton && !insideButton) {
+    if (const TextLabel* l = parts.label; l && l->enabled() && !l->text.empty() && !isButton && !insideButton) {
       if (onScreen) {
         if (&n == TimerNode())
           s_.timer = l->text;
@@ -96,7 +122,7 @@ class TreeReader {
       }
     }
     // A bar (a filled picture) reads as its name and how full it is.
-    if (auto* bar = n.GetComponent<ImageWidget>(); bar && bar->enabled() && bar->filled && onScreen && !insideButton)
+    if (const ImageWidget* bar = parts.picture; bar && bar->enabled() && bar->filled && onScreen && !insideButton)
       Group(n).texts.push_back(Humanize(n.name) + ": " + Percent(bar->fillAmount));
     for (const auto& child : n.children()) Visit(*child, inWorld, insideButton || isButton);
   }
