@@ -12,6 +12,8 @@
 //   void Release(Entry&)         take the collider's engine objects out of the world;
 //   void BodyLeaving(Body&)      a body is leaving: before its colliders go to another body;
 //   void BodyLeft(Body&)         after they have gone.
+// A collider's record is found through an index by collider id, unless the world names its
+// records another way by declaring its own RecordOf / Index / Unindex (see below).
 // The world's records derive from ColliderRecord and BodyRecord and are default-constructible and
 // move-assignable: a record is reset by assigning a fresh one.
 
@@ -58,9 +60,18 @@ class ColliderRegistry {
 
   // --- finding records
 
-  Entry* Lookup(const ColliderT& c) const {
+  Entry* Lookup(const ColliderT& c) const { return self().RecordOf(c); }
+
+  // The index by collider id: the record of a collider in the world, or nullptr; a joining
+  // collider's record; a leaving record (its collider may be gone).
+  Entry* RecordOf(const ColliderT& c) const {
     auto it = entryIndex.find(c.Id());
-    return it == entryIndex.end() ? nullptr : entries[it->second].get();
+    return it == entryIndex.end() ? nullptr : it->second;
+  }
+  void Index(ColliderT& c, Entry& e) { Put(entryIndex, spareEntryNodes, c.Id(), &e); }
+  void Unindex(Entry& e) {
+    auto it = entryIndex.find(e.collider.RawId());
+    if (it != entryIndex.end()) spareEntryNodes.push_back(entryIndex.extract(it));
   }
 
   /// The record of the nearest body component at or above the collider's node.
@@ -99,15 +110,15 @@ class ColliderRegistry {
   /// (already a member of it); nullptr when the collider has no node or is in the world already.
   /// The world then builds its engine objects.
   Entry* Join(ColliderT& c) {
-    if (!c.node() || entryIndex.count(c.Id())) return nullptr;
+    if (!c.node() || Lookup(c)) return nullptr;
     std::unique_ptr<Entry> e = Reuse(spareEntries);
     e->key = nextKey++;
     e->collider = Ref<ColliderT>(&c);
     e->parentId = ParentId(c);
     e->index = entries.size();
     Entry& ref = *e;
-    Put(entryIndex, spareEntryNodes, c.Id(), entries.size());
     entries.push_back(std::move(e));
+    self().Index(c, ref);
     SetBody(ref, FindBody(c));
     return &ref;
   }
@@ -116,9 +127,7 @@ class ColliderRegistry {
   /// which may change the world again). A collider still enabled on an active node is being
   /// destroyed.
   void Leave(ColliderT& c) {
-    auto it = entryIndex.find(c.Id());
-    if (it == entryIndex.end()) return;
-    DropAt(it->second, c.enabled() && c.node() && c.node()->activeInHierarchy());
+    if (Entry* e = Lookup(c)) DropAt(e->index, c.enabled() && c.node() && c.node()->activeInHierarchy());
   }
 
   /// A record for a body joining the world; nullptr when it has no node or is in already. The
@@ -226,6 +235,7 @@ class ColliderRegistry {
 
  private:
   World& self() { return static_cast<World&>(*this); }
+  const World& self() const { return static_cast<const World&>(*this); }
 
   // The record's collider; nullptr when it is gone, and then the record leaves.
   ColliderT* LiveOrLeaving(Entry& e) {
@@ -261,12 +271,10 @@ class ColliderRegistry {
     const std::uint64_t key = e.key;
     self().Release(e);
     SetBody(e, nullptr);
-    auto it = entryIndex.find(e.collider.RawId());
-    if (it != entryIndex.end()) spareEntryNodes.push_back(entryIndex.extract(it));
+    self().Unindex(e);
     if (index + 1 != entries.size()) {
       std::swap(entries[index], entries.back());
       entries[index]->index = index;
-      entryIndex[entries[index]->collider.RawId()] = index;
     }
     std::unique_ptr<Entry> gone = std::move(entries.back());
     entries.pop_back();
@@ -301,13 +309,15 @@ class ColliderRegistry {
   }
 
   using IndexMap = std::unordered_map<std::uint64_t, std::size_t>;
-  static void Put(IndexMap& map, std::vector<typename IndexMap::node_type>& spare, std::uint64_t key,
-                  std::size_t value) {
+  using EntryMap = std::unordered_map<std::uint64_t, Entry*>;
+  template <class Map>
+  static void Put(Map& map, std::vector<typename Map::node_type>& spare, std::uint64_t key,
+                  typename Map::mapped_type value) {
     if (spare.empty()) {
       map[key] = value;
       return;
     }
-    typename IndexMap::node_type node = std::move(spare.back());
+    typename Map::node_type node = std::move(spare.back());
     spare.pop_back();
     node.key() = key;
     node.mapped() = value;
@@ -329,12 +339,13 @@ class ColliderRegistry {
   };
   std::vector<Noted> noted;
   ScratchVectors<Noted> notedScratch;
-  IndexMap entryIndex;  // collider id -> entries index
+  EntryMap entryIndex;  // collider id -> record, unless the world finds its records otherwise
   IndexMap bodyIndex;   // body component id -> bodies index
   std::uint64_t nextKey = 1;
   std::vector<std::unique_ptr<Entry>> spareEntries;
   std::vector<std::unique_ptr<Body>> spareBodies;
-  std::vector<typename IndexMap::node_type> spareEntryNodes, spareBodyNodes;
+  std::vector<typename EntryMap::node_type> spareEntryNodes;
+  std::vector<typename IndexMap::node_type> spareBodyNodes;
   ScratchVectors<Entry*> memberScratch;
   ScratchVectors<ColliderT*> colliderScratch;
 };

@@ -130,36 +130,27 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeDims& d) {
 // in a tree of their own and, whenever one joins that tree, spends the next hundred steps
 // re-balancing it a percent of its size at a time: after a scene load of thousands of volumes, or
 // once per character pausing in a world of 100,000. Here that tree is rebuilt at once when a batch
-// has joined it, and otherwise re-balanced one step's worth per step.
+// has joined it, and otherwise left as it is.
 // It also takes a batch of resting objects (a scene's static volumes) straight into the resting
-// tree: one insertion each and no pair search, the tree rebuilt once at the end and the batch
-// paired with the moving objects in one walk of both trees, instead of an insertion among the
-// moving ones with two searches each and a move to the resting tree two steps later.
+// tree: no insertion at all for a large batch (the tree is built from all its leaves at once), no
+// pair search, and the batch paired with the moving objects in one walk of both trees, instead of
+// an insertion among the moving ones with two searches each and a move to the resting tree two
+// steps later.
 struct Broadphase final : btDbvtBroadphase {
   Broadphase() { m_fupdates = 0; }
 
   int Resting() const { return m_sets[FIXED_SET].m_leaves; }
   /// After the broadphase's own update, given the size its resting tree had before.
-  void Settle(int restingBefore) { RebuildIfGrown(Resting() - restingBefore); }
-  void RebuildIfGrown(int joined) {
-    btDbvt& resting = m_sets[FIXED_SET];
-    if (joined > 256 && joined * 8 > resting.m_leaves) {
-      // Split top down to the last few leaves: Bullet's pairing of leaves bottom up costs the
-      // cube of their number, which at its default of 128 makes the build take half a second.
-      resting.optimizeTopDown(8);
-      m_fixedleft = 0;
-    }
+  void Settle(int restingBefore) {
+    if (Grown(Resting() - restingBefore, Resting())) Rebuild({});
   }
 
-  void BeginBatch() {
-    batching = true;
-    batched = 0;
-  }
+  void BeginBatch() { batching = true; }
   void EndBatch() {
+    PlaceBatch();
     batching = false;
-    if (batched == 0) return;
-    btDbvt& resting = m_sets[FIXED_SET];
-    RebuildIfGrown(batched);
+    if (!placed) return;
+    placed = false;
     // Every moving object meets the batch here; the pair cache keeps a pair it has once.
     struct AddPairs final : btDbvt::ICollide {
       btOverlappingPairCache* cache;
@@ -168,28 +159,127 @@ struct Broadphase final : btDbvtBroadphase {
       }
     } add;
     add.cache = m_paircache;
-    m_sets[DYNAMIC_SET].collideTTpersistentStack(m_sets[DYNAMIC_SET].m_root, resting.m_root, add);
+    m_sets[DYNAMIC_SET].collideTTpersistentStack(m_sets[DYNAMIC_SET].m_root, m_sets[FIXED_SET].m_root, add);
   }
 
   btBroadphaseProxy* createProxy(const btVector3& lo, const btVector3& hi, int shapeType, void* user, int group,
                                  int mask, btDispatcher* dispatcher) override {
     if (!batching) return btDbvtBroadphase::createProxy(lo, hi, shapeType, user, group, mask, dispatcher);
-    // As the base class makes a proxy, but in the resting tree and on its stage list.
+    // As the base class makes a proxy, but for the resting tree (its leaf made when the batch is
+    // placed) and on its stage list.
     auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16)) btDbvtProxy(lo, hi, user, group, mask);
     proxy->stage = STAGECOUNT;
     proxy->m_uniqueId = ++m_gid;
-    proxy->leaf = m_sets[FIXED_SET].insert(btDbvtVolume::FromMM(lo, hi), proxy);
+    proxy->leaf = nullptr;
     btDbvtProxy*& list = m_stageRoots[STAGECOUNT];
     proxy->links[0] = nullptr;
     proxy->links[1] = list;
     if (list) list->links[0] = proxy;
     list = proxy;
-    ++batched;
+    batch.push_back(proxy);
     return proxy;
+  }
+  // Whatever reaches the trees while a batch is open finds its leaves in place.
+  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    PlaceBatch();
+    btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+  }
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* dispatcher) override {
+    PlaceBatch();
+    btDbvtBroadphase::setAabb(proxy, lo, hi, dispatcher);
+  }
+  void aabbTest(const btVector3& lo, const btVector3& hi, btBroadphaseAabbCallback& callback) override {
+    PlaceBatch();
+    btDbvtBroadphase::aabbTest(lo, hi, callback);
+  }
+  void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback, const btVector3& lo,
+               const btVector3& hi) override {
+    PlaceBatch();
+    btDbvtBroadphase::rayTest(from, to, callback, lo, hi);
+  }
+
+ private:
+  // A tree that `joined` of its `total` leaves joined lately is rebuilt when they are a large part
+  // of it; a few leaves go in one by one.
+  static bool Grown(int joined, int total) { return joined > 256 && joined * 8 > total; }
+
+  void PlaceBatch() {
+    if (batch.empty()) return;
+    placed = true;
+    btDbvt& resting = m_sets[FIXED_SET];
+    const int joined = static_cast<int>(batch.size());
+    if (Grown(joined, resting.m_leaves + joined)) {
+      Rebuild(batch);
+    } else {
+      for (btDbvtProxy* proxy : batch)
+        proxy->leaf = resting.insert(btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax), proxy);
+    }
+    batch.clear();
+  }
+
+  // A leaf's bounds and proxy while the tree is built.
+  struct Item {
+    btVector3 lo, hi;
+    btDbvtProxy* proxy;
+    float Centre(int axis) const { return lo[axis] + hi[axis]; }  // twice the centre: only compared
+  };
+
+  // Rebuilds the resting tree top down from its leaves and the proxies `added` (not yet in it):
+  // each node splits its leaves at the median of their centres along the axis where the centres
+  // spread most. One pass over an array per level, instead of Bullet's insertion of each leaf;
+  // nodes are made parent before children and leaves in the order of space, so a search of the
+  // tree reads memory mostly forward.
+  void Rebuild(const std::vector<btDbvtProxy*>& added) {
+    btDbvt& resting = m_sets[FIXED_SET];
+    std::vector<Item> items;
+    items.reserve(static_cast<std::size_t>(resting.m_leaves) + added.size());
+    if (resting.m_root) TakeLeaves(resting.m_root, items);
+    for (btDbvtProxy* proxy : added) items.push_back({proxy->m_aabbMin, proxy->m_aabbMax, proxy});
+    resting.m_root = items.empty() ? nullptr : Build(items.data(), items.data() + items.size(), nullptr);
+    resting.m_leaves = static_cast<int>(items.size());
+    m_fixedleft = 0;
+  }
+
+  // Collects the leaves below `n` and frees every node (leaves are made again).
+  static void TakeLeaves(btDbvtNode* n, std::vector<Item>& out) {
+    if (n->isleaf()) {
+      out.push_back({n->volume.Mins(), n->volume.Maxs(), static_cast<btDbvtProxy*>(n->data)});
+    } else {
+      TakeLeaves(n->childs[0], out);
+      TakeLeaves(n->childs[1], out);
+    }
+    btAlignedFree(n);
+  }
+
+  static btDbvtNode* Build(Item* begin, Item* end, btDbvtNode* parent) {
+    // Nodes are made as Bullet makes its own, so that the tree frees them as its own.
+    auto* node = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+    node->parent = parent;
+    if (end - begin == 1) {
+      node->volume = btDbvtVolume::FromMM(begin->lo, begin->hi);
+      node->data = begin->proxy;
+      node->childs[1] = nullptr;
+      begin->proxy->leaf = node;
+      return node;
+    }
+    btVector3 lo = begin->lo + begin->hi, hi = lo;
+    for (const Item* i = begin + 1; i != end; ++i) {
+      const btVector3 c = i->lo + i->hi;
+      lo.setMin(c);
+      hi.setMax(c);
+    }
+    const int axis = (hi - lo).maxAxis();
+    Item* mid = begin + (end - begin) / 2;
+    std::nth_element(begin, mid, end, [axis](const Item& x, const Item& y) { return x.Centre(axis) < y.Centre(axis); });
+    node->childs[0] = Build(begin, mid, node);
+    node->childs[1] = Build(mid, end, node);
+    Merge(node->childs[0]->volume, node->childs[1]->volume, node->volume);
+    return node;
   }
 
   bool batching = false;
-  int batched = 0;
+  bool placed = false;  // a batch went into the resting tree since it opened
+  std::vector<btDbvtProxy*> batch;  // its proxies still without a leaf
 };
 
 bool InMask(int layer, int mask) { return layer >= 0 && layer < 32 && ((static_cast<unsigned>(mask) >> layer) & 1u); }
@@ -424,9 +514,18 @@ struct PhysicsWorld::Impl final
   }
 
   void Release(Entry& e) {
-    if (Collider* c = e.collider.Get()) c->Watch(nullptr, nullptr);
     RemoveQuery(e);
     LeaveSimulation(e);
+  }
+
+  // A collider's record is its watch tag: no index to keep, and the collider is watched from the
+  // moment it joins.
+  Entry* RecordOf(const Collider& c) const {
+    return c.watcher() == static_cast<const ColliderWatcher*>(this) ? static_cast<Entry*>(c.watchTag()) : nullptr;
+  }
+  void Index(Collider& c, Entry& e) { c.Watch(this, &e); }
+  void Unindex(Entry& e) {
+    if (Collider* c = e.collider.Get(); c && RecordOf(*c) == &e) c->Watch(nullptr, nullptr);
   }
 
   // A watched collider's fields or node changed, or it is going: it is looked at next time.
@@ -818,7 +917,6 @@ void PhysicsWorld::AddCollider(Collider& c) {
   e->kind = kind;
   e->isTrigger = c.isTrigger;
   w.MeasureKept(*e, c, e->pos, e->rot, e->dims);
-  c.Watch(&w, e);
   e->pending = true;
   w.pendingEntries.emplace_back(e, e->key);
 }
