@@ -40,7 +40,7 @@ struct ColliderRecord {
   Body* body = nullptr;        // the body it belongs to, if any
   std::uint64_t parentId = 0;  // its node's parent when `body` was found
   std::size_t index = 0;       // its place in the registry's list
-  bool noted = false;          // on the list of colliders to look at again
+  bool noted = false;          // to be looked at again (cleared by whoever looks at it)
 };
 
 /// What the registry keeps of a body; a world's record of it derives from this.
@@ -78,7 +78,7 @@ class ColliderRegistry {
   Body* FindBody(const ColliderT& c) const {
     for (const SceneNode* n = c.node(); n; n = n->parent())
       for (auto& comp : n->components())
-        if (dynamic_cast<const BodyT*>(comp.get())) {
+        if (campus::detail::ComponentAs<BodyT>(comp.get())) {
           auto it = bodyIndex.find(comp->Id());
           if (it != bodyIndex.end()) return bodies[it->second].get();
         }
@@ -214,13 +214,14 @@ class ColliderRegistry {
     if (noted.empty()) return;
     typename ScratchVectors<Noted>::Lease work(notedScratch);
     work->swap(noted);
-    // Records that left since they were noted (and may serve another collider by now) go.
-    std::erase_if(*work, [](const Noted& n) { return n.entry->key != n.key; });
+    // Records that left since they were noted (and may serve another collider by now) go, and
+    // those the world has looked at since (a joining collider measured as it went in).
+    std::erase_if(*work, [](const Noted& n) { return n.entry->key != n.key || !n.entry->noted; });
     for (Noted& n : *work) n.index = n.entry->index;
     std::sort(work->begin(), work->end(), [](const Noted& x, const Noted& y) { return x.index < y.index; });
     for (const Noted& n : *work) {
       Entry& e = *n.entry;
-      if (e.key != n.key) continue;  // left during this visit
+      if (e.key != n.key || !e.noted) continue;  // left, or looked at, during this visit
       e.noted = false;
       ColliderT* c = LiveOrLeaving(e);
       if (!c || settled(e, *c)) continue;
@@ -262,7 +263,7 @@ class ColliderRegistry {
   static void CollectColliders(const SceneNode& n, std::vector<ColliderT*>& out) {
     if (!n.activeInHierarchy()) return;
     for (auto& c : n.components())
-      if (auto* collider = dynamic_cast<ColliderT*>(c.get())) out.push_back(collider);
+      if (auto* collider = campus::detail::ComponentAs<ColliderT>(c.get())) out.push_back(collider);
     for (auto& ch : n.children()) CollectColliders(*ch, out);
   }
 

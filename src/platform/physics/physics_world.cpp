@@ -221,20 +221,21 @@ struct Broadphase final : btDbvtBroadphase {
   struct Item {
     btVector3 lo, hi;
     btDbvtProxy* proxy;
-    float Centre(int axis) const { return lo[axis] + hi[axis]; }  // twice the centre: only compared
   };
 
-  // Rebuilds the resting tree top down from its leaves and the proxies `added` (not yet in it):
-  // each node splits its leaves at the median of their centres along the axis where the centres
-  // spread most. One pass over an array per level, instead of Bullet's insertion of each leaf;
-  // nodes are made parent before children and leaves in the order of space, so a search of the
-  // tree reads memory mostly forward.
+  // Rebuilds the resting tree from its leaves and the proxies `added` (not yet in it): the leaves
+  // are put in the order of a Z curve through their centres (a radix sort) and the tree halves
+  // that order at every level, so it is balanced and its nodes hold leaves near each other. Nodes
+  // are made parent before children and leaves in the order of space, so a search of the tree
+  // reads memory mostly forward. Instead of Bullet's insertion of each leaf and its top-down
+  // rebuild: a few passes over arrays.
   void Rebuild(const std::vector<btDbvtProxy*>& added) {
     btDbvt& resting = m_sets[FIXED_SET];
     std::vector<Item> items;
     items.reserve(static_cast<std::size_t>(resting.m_leaves) + added.size());
     if (resting.m_root) TakeLeaves(resting.m_root, items);
     for (btDbvtProxy* proxy : added) items.push_back({proxy->m_aabbMin, proxy->m_aabbMax, proxy});
+    InZOrder(items);
     resting.m_root = items.empty() ? nullptr : Build(items.data(), items.data() + items.size(), nullptr);
     resting.m_leaves = static_cast<int>(items.size());
     m_fixedleft = 0;
@@ -251,6 +252,44 @@ struct Broadphase final : btDbvtBroadphase {
     btAlignedFree(n);
   }
 
+  // Sorts the items by the Z-curve code of their centres (10 bits per axis over the items' span).
+  static void InZOrder(std::vector<Item>& items) {
+    if (items.size() < 2) return;
+    btVector3 lo = items[0].lo + items[0].hi, hi = lo;
+    for (const Item& i : items) {
+      lo.setMin(i.lo + i.hi);
+      hi.setMax(i.lo + i.hi);
+    }
+    const btVector3 span = hi - lo;
+    auto spread = [](std::uint32_t v) {  // 10 bits to every third of 30
+      v = (v | (v << 16)) & 0x030000FFu;
+      v = (v | (v << 8)) & 0x0300F00Fu;
+      v = (v | (v << 4)) & 0x030C30C3u;
+      return (v | (v << 2)) & 0x09249249u;
+    };
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> keys(items.size()), sorted(items.size());
+    for (std::size_t n = 0; n < items.size(); ++n) {
+      const btVector3 c = items[n].lo + items[n].hi - lo;
+      std::uint32_t code = 0;
+      for (int a = 0; a < 3; ++a) {
+        const float t = span[a] > 0 ? c[a] / span[a] : 0.f;
+        code |= spread(static_cast<std::uint32_t>(std::clamp(t, 0.f, 1.f) * 1023.f)) << (2 - a);
+      }
+      keys[n] = {code, static_cast<std::uint32_t>(n)};
+    }
+    for (int shift = 0; shift < 32; shift += 8) {  // least significant byte first, stable
+      std::size_t count[257] = {};
+      for (const auto& k : keys) ++count[((k.first >> shift) & 0xFFu) + 1];
+      for (int b = 0; b < 256; ++b) count[b + 1] += count[b];
+      for (const auto& k : keys) sorted[count[(k.first >> shift) & 0xFFu]++] = k;
+      keys.swap(sorted);
+    }
+    std::vector<Item> ordered;
+    ordered.reserve(items.size());
+    for (const auto& k : keys) ordered.push_back(items[k.second]);
+    items.swap(ordered);
+  }
+
   static btDbvtNode* Build(Item* begin, Item* end, btDbvtNode* parent) {
     // Nodes are made as Bullet makes its own, so that the tree frees them as its own.
     auto* node = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
@@ -262,15 +301,7 @@ struct Broadphase final : btDbvtBroadphase {
       begin->proxy->leaf = node;
       return node;
     }
-    btVector3 lo = begin->lo + begin->hi, hi = lo;
-    for (const Item* i = begin + 1; i != end; ++i) {
-      const btVector3 c = i->lo + i->hi;
-      lo.setMin(c);
-      hi.setMax(c);
-    }
-    const int axis = (hi - lo).maxAxis();
     Item* mid = begin + (end - begin) / 2;
-    std::nth_element(begin, mid, end, [axis](const Item& x, const Item& y) { return x.Centre(axis) < y.Centre(axis); });
     node->childs[0] = Build(begin, mid, node);
     node->childs[1] = Build(mid, end, node);
     Merge(node->childs[0]->volume, node->childs[1]->volume, node->volume);
@@ -725,11 +756,17 @@ struct PhysicsWorld::Impl final
       for (const auto& [e, key] : pendingEntries) {
         if (e->key != key || !e->pending) continue;  // left (its record may serve another by now)
         if ((e->body == nullptr) != batch) continue;
-        Collider* c = e->collider.Get();
-        if (!c || !c->node()) continue;  // gone: the next sync drops it
-        if (asTheyAreNow && !Unchanged(*e, *c)) {
-          e->isTrigger = c->isTrigger;
-          MeasureKept(*e, *c, e->pos, e->rot, e->dims);
+        if (e->noted) {
+          // Written, moved or gone since it joined (a collider nobody noted is as it joined).
+          Collider* c = e->collider.Get();
+          if (!c || !c->node()) continue;  // gone: the next sync drops it
+          if (asTheyAreNow) {
+            e->noted = false;  // looked at here rather than by the sync
+            if (!Unchanged(*e, *c)) {
+              e->isTrigger = c->isTrigger;
+              MeasureKept(*e, *c, e->pos, e->rot, e->dims);
+            }
+          }
         }
         Build(*e);
       }
