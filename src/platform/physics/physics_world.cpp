@@ -875,7 +875,7 @@ struct PhysicsWorld::Impl final
     }
   }
 
-  std::vector<physics_detail::TriggerPairs<Collider>::Touch> DetectTouches() {
+  std::vector<physics_detail::TriggerPairs<Collider>::Touch>& DetectTouches() {
     // The broadphase keeps the pairs whose bounds overlap and that the pair filter lets through;
     // each is then tested on the shapes themselves.
     const int resting = queryBroadphase.Resting();
@@ -883,7 +883,9 @@ struct PhysicsWorld::Impl final
     queryBroadphase.Settle(resting);
     const btBroadphasePairArray& candidates = queryBroadphase.getOverlappingPairCache()->getOverlappingPairArray();
     const std::uint64_t detection = ++detections;
-    std::vector<physics_detail::TriggerPairs<Collider>::Touch> touches;
+    // The buffer is kept between steps, so a steady scene allocates nothing here.
+    std::vector<physics_detail::TriggerPairs<Collider>::Touch>& touches = touchBuffer;
+    touches.clear();
     for (int i = 0; i < candidates.size(); ++i) {
       const btBroadphaseProxy* pa = candidates[i].m_pProxy0;
       const btBroadphaseProxy* pb = candidates[i].m_pProxy1;
@@ -916,6 +918,7 @@ struct PhysicsWorld::Impl final
   Broadphase queryBroadphase;
   PairFilter filter;
   btCollisionWorld query{&queryDispatcher, &queryBroadphase, &queryConfig};
+  std::vector<physics_detail::TriggerPairs<Collider>::Touch> touchBuffer;  // a step's touches
 
   btDefaultCollisionConfiguration simConfig;
   btCollisionDispatcher simDispatcher{&simConfig};
