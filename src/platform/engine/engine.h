@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/assets.h"
@@ -157,9 +158,20 @@ class Engine {
   // --- systems
   template <class T>
   T* GetSystem() const {
-    for (auto& s : systems_)
-      if (auto* t = dynamic_cast<T*>(s.get())) return t;
-    return nullptr;
+    // An engine's systems are fixed when it is made, in the order of registration: the place
+    // where the only system of type T was found is looked at first from then on.
+    static std::size_t known = static_cast<std::size_t>(-1);
+    if (known < systems_.size() && typeid(*systems_[known]) == typeid(T)) return static_cast<T*>(systems_[known].get());
+    T* found = nullptr;
+    std::size_t at = 0, matches = 0;
+    for (std::size_t i = 0; i < systems_.size(); ++i) {
+      if (auto* t = dynamic_cast<T*>(systems_[i].get())) {
+        if (!found) found = t, at = i;
+        ++matches;
+      }
+    }
+    if (matches == 1 && typeid(*systems_[at]) == typeid(T)) known = at;
+    return found;
   }
   /// Every engine created after this call gets an instance of the system.
   static void RegisterSystemType(std::function<std::unique_ptr<EngineSystem>()> factory);
