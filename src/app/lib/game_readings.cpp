@@ -227,7 +227,7 @@ SceneNode* LandmarksRoot(Engine& e) {
   return e.FindByName("Landmarks");
 }
 
-ScriptedReadings ReadScripted(Engine& e) {
+ScriptedReadings ReadScripted(Engine& e, bool escort) {
   ScriptedReadings r;
   if (cutscenes* c = cutscenes::instance->Get(); c && c->playing() && Shown(c->currentObj.Get()))
     r.cutscene = c->currentObj.Get();
@@ -240,10 +240,11 @@ ScriptedReadings ReadScripted(Engine& e) {
         r.lockOnOnly = lock->tagsToDetect;
     }
   }
-  for (secureMission* escort : e.FindObjectsOfType<secureMission>()) {
-    SceneNode* friendNode = escort->dost.Get();
-    auto* ai = escort->friendAI();
-    if (!Shown(friendNode) || !ai || ai->isDead || !escort->isActiveAndEnabled()) continue;
+  if (!escort) return r;
+  for (secureMission* mission : e.FindObjectsOfType<secureMission>()) {
+    SceneNode* friendNode = mission->dost.Get();
+    auto* ai = mission->friendAI();
+    if (!Shown(friendNode) || !ai || ai->isDead || !mission->isActiveAndEnabled()) continue;
     // Escorting: the health bar is up while the friend walks its route.
     if (friendNode->childCount() > 0 && Shown(friendNode->GetChild(friendNode->childCount() - 1)))
       r.escorted = friendNode;

@@ -91,7 +91,8 @@ struct ScriptedReadings {
 };
 
 /// Reads the cutscene, the tutorial's finger and lock-on, and the escorted friend.
-ScriptedReadings ReadScripted(Engine& engine);
+/// Without `escort` the escorted friend is not looked for (a walk over the scene).
+ScriptedReadings ReadScripted(Engine& engine, bool escort = true);
 
 /// Taps the dialogue box (fast-forwards the line being typed or shows the next one). False with
 /// a reason when there is no dialogue to tap.

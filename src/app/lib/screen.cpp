@@ -31,22 +31,26 @@ struct NodeParts {
   bool inWorld = false;
 };
 
-template <class T>
-void TakeFirst(const T*& slot, const Component& c, const TypeInfo& type) {
-  static_assert(detail::OwnComponentType<T>);
-  if (!slot && type.IsA(T::StaticType())) slot = static_cast<const T*>(&c);
-}
-
 NodeParts PartsOf(const SceneNode& n) {
+  static const TypeInfo* const button = &ButtonWidget::StaticType();
+  static const TypeInfo* const label = &TextLabel::StaticType();
+  static const TypeInfo* const picture = &ImageWidget::StaticType();
+  static const TypeInfo* const world[] = {&Collider::StaticType(), &Renderer::StaticType(), &CharacterBase::StaticType()};
   NodeParts p;
   for (const auto& component : n.components()) {
-    const Component& c = *component;
-    const TypeInfo& type = c.GetType();
-    TakeFirst(p.button, c, type);
-    TakeFirst(p.label, c, type);
-    TakeFirst(p.picture, c, type);
-    p.inWorld = p.inWorld || type.IsA(Collider::StaticType()) || type.IsA(Renderer::StaticType()) ||
-                type.IsA(CharacterBase::StaticType());
+    const Component* c = component.get();
+    // One walk up the component's type chain meets each kind it is.
+    for (const TypeInfo* t = &c->GetType(); t; t = t->base) {
+      if (t == button) {
+        if (!p.button) p.button = static_cast<const ButtonWidget*>(c);
+      } else if (t == label) {
+        if (!p.label) p.label = static_cast<const TextLabel*>(c);
+      } else if (t == picture) {
+        if (!p.picture) p.picture = static_cast<const ImageWidget*>(c);
+      } else if (t == world[0] || t == world[1] || t == world[2]) {
+        p.inWorld = true;
+      }
+    }
   }
   return p;
 }
@@ -212,7 +216,7 @@ Screen ReadScreen(Engine& e, ScreenReach reach) {
     s.panels.push_back(std::move(panel));
   }
 
-  const ScriptedReadings scripted = ReadScripted(e);
+  const ScriptedReadings scripted = ReadScripted(e, reach == ScreenReach::Everything);
   for (ScreenPanel& panel : s.panels)
     if (scripted.cutscene && panel.path == scripted.cutscene->Path()) panel.title = "Cutscene";
   if (scripted.fingerOn) {
