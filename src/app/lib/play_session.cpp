@@ -275,7 +275,7 @@ bool PlaySession::Advance(double seconds) {
 }
 
 bool PlaySession::ShowsLoading() {
-  for (const ScreenPanel& p : Look().panels)
+  for (const ScreenPanel& p : ReadScreen(*runner_.engine(), ScreenReach::Shown).panels)
     for (const std::string& t : p.texts)
       if (ContainsNormalized(t, "loading")) return true;
   return false;
