@@ -112,6 +112,33 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RegistrationBatchTest,
                          ::testing::Values(BatchCase{"small", 3}, BatchCase{"rebuilt", 2000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A second large batch rebuilds the resting tree with the first one's leaves in it: both stay
+// found by queries and by a character walking from an old volume to a new one, and a volume
+// of the first batch can still leave.
+TEST_F(RegistrationTest, ALargeBatchJoinsATreeThatHoldsAnEarlierOne) {
+  auto grid = [&](const char* name, int count, float z) {
+    for (int i = 0; i < count; ++i)
+      SphereAfterAdd(name, {10.f * static_cast<float>(i % 50), 0, z + 10.f * static_cast<float>(i / 50)}, 1.f);
+  };
+  grid("Old", 400, 0);
+  Step();
+  grid("New", 4000, 1000);
+  SceneNode* walker = Walker("Walker", {0, 0, 0});
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Old:Entered:Walker", "Walker:Entered:Old"));
+  EXPECT_EQ(Physics::OverlapSphere({490, 0, 70}, 0.5f).size(), 1u) << "the last of the old batch";
+  EXPECT_EQ(Physics::OverlapSphere({490, 0, 1790}, 0.5f).size(), 1u) << "the last of the new batch";
+  EXPECT_THAT(Physics::OverlapSphere({495, 0, 1795}, 0.5f), IsEmpty());
+
+  walker->SetPosition({0, 0, 1000});
+  Step();
+  EXPECT_THAT(Take(), ElementsAre("Old:Exited:Walker", "Walker:Exited:Old", "New:Entered:Walker", "Walker:Entered:New"));
+  engine.FindByName("Old")->GetComponent<SphereCollider>()->SetEnabled(false);
+  Step();
+  EXPECT_THAT(Physics::OverlapSphere({0, 0, 0}, 0.5f), IsEmpty());
+  EXPECT_EQ(world().colliderCount(), 400u + 4000u);  // the walker in, the disabled one out
+}
+
 }  // namespace
 }  // namespace campus::physics_test
 
