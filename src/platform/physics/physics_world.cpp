@@ -346,6 +346,13 @@ bool Overlap(const physics_detail::PlacedShape& a, const btConvexShape& shapeA, 
   return physics_detail::GjkOverlap(shapeA, ta, *static_cast<const btConvexShape*>(ob.getCollisionShape()),
                                     ob.getWorldTransform());
 }
+// The same for two colliders' objects (read only when GJK needs them).
+bool Overlap(const physics_detail::PlacedShape& a, const btCollisionObject& oa, const physics_detail::PlacedShape& b,
+             const btCollisionObject& ob) {
+  if (std::optional<bool> exact = physics_detail::ExactOverlap(a, b)) return *exact;
+  return physics_detail::GjkOverlap(*static_cast<const btConvexShape*>(oa.getCollisionShape()), oa.getWorldTransform(),
+                                    *static_cast<const btConvexShape*>(ob.getCollisionShape()), ob.getWorldTransform());
+}
 
 // The registry's records of a collider and a body.
 struct Body;
@@ -353,21 +360,23 @@ struct Body;
 // How a collider takes part in the simulation world.
 enum class Role { None, TriggerOnly, Static, Kinematic, DynamicPart };
 
-struct Entry : physics_detail::ColliderRecord<Collider, Body> {
+// Aligned to a cache line, with what trigger detection reads of it (key, collider, the change
+// mark, placement and shape) in its first two lines.
+struct alignas(64) Entry : physics_detail::ColliderRecord<Collider, Body> {
+  // The trigger detection its Bullet object last changed before (placement, shape, group): a pair
+  // of colliders neither of which changed since the last detection touches as it did then.
+  std::uint64_t changedBefore = 0;
+  glm::vec3 pos{0.f};
+  glm::quat rot{1.f, 0.f, 0.f, 0.f};
+  ShapeDims dims;
   Kind kind = Kind::Box;
   // Until its first step (or query) a new collider has no Bullet objects: fields set after it
   // was added are then read once, and it is put in the broadphase once.
   bool pending = false;
-  glm::vec3 pos{0.f};
-  glm::quat rot{1.f, 0.f, 0.f, 0.f};
-  ShapeDims dims;
   bool isTrigger = false;
   // What the placement and shape were measured from: the node's placement stamp and the fields.
   std::uint64_t stamp = 0;
   ShapeFields fields;
-  // The trigger detection its Bullet object last changed before (placement, shape, group): a pair
-  // of colliders neither of which changed since the last detection touches as it did then.
-  std::uint64_t changedBefore = 0;
   std::uint64_t syncedAt = 0;  // the last sync that brought it up to date
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> query;  // in the trigger and query world
@@ -889,6 +898,11 @@ struct PhysicsWorld::Impl final
     for (int i = 0; i < candidates.size(); ++i) {
       const btBroadphaseProxy* pa = candidates[i].m_pProxy0;
       const btBroadphaseProxy* pb = candidates[i].m_pProxy1;
+      // The broadphase pairs stretched leaves; the bounds the shapes have now (padded by Bullet's
+      // contact threshold) set apart most of the pairs that cannot touch, before anything else
+      // of the two is read. Such a pair did not touch at the last detection either, if neither
+      // side changed since: its bounds were the same.
+      if (!TestAabbAgainstAabb2(pa->m_aabbMin, pa->m_aabbMax, pb->m_aabbMin, pb->m_aabbMax)) continue;
       const auto* oa = static_cast<const btCollisionObject*>(pa->m_clientObject);
       const auto* ob = static_cast<const btCollisionObject*>(pb->m_clientObject);
       auto* a = static_cast<Entry*>(oa->getUserPointer());
@@ -901,11 +915,7 @@ struct PhysicsWorld::Impl final
         continue;
       }
       ++overlapTests;
-      // The broadphase pairs stretched leaves; the bounds the shapes have now (padded by Bullet's
-      // contact threshold) set apart most of the pairs that cannot touch.
-      if (!TestAabbAgainstAabb2(pa->m_aabbMin, pa->m_aabbMax, pb->m_aabbMin, pb->m_aabbMax)) continue;
-      if (Overlap(Placed(a->dims, a->pos, a->rot), *static_cast<const btConvexShape*>(oa->getCollisionShape()),
-                            oa->getWorldTransform(), Placed(b->dims, b->pos, b->rot), *ob))
+      if (Overlap(Placed(a->dims, a->pos, a->rot), *oa, Placed(b->dims, b->pos, b->rot), *ob))
         touches.push_back({a->key, b->key, a->collider, b->collider});
     }
     return touches;
