@@ -921,16 +921,28 @@ struct PhysicsWorld::Impl final
     return touches;
   }
 
+  // Bullet's pools of contact manifolds and collision algorithms, made and touched whole with the
+  // world (4,096 of each by default: megabytes, a few milliseconds of page faults at every start).
+  // Past a pool's end Bullet takes from the heap, so their size changes nothing but that cost.
+  static constexpr int kQueryPool = 64;  // the query world keeps no contacts between steps
+  static constexpr int kSimPool = 512;
+  static btDefaultCollisionConstructionInfo PoolsOf(int size) {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = size;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = size;
+    return info;
+  }
+
   // Collision worlds: `query` holds every collider (triggers, queries); `sim` holds what dynamic
   // bodies collide with, and the bodies.
-  btDefaultCollisionConfiguration queryConfig;
+  btDefaultCollisionConfiguration queryConfig{PoolsOf(kQueryPool)};
   btCollisionDispatcher queryDispatcher{&queryConfig};
   Broadphase queryBroadphase;
   PairFilter filter;
   btCollisionWorld query{&queryDispatcher, &queryBroadphase, &queryConfig};
   std::vector<physics_detail::TriggerPairs<Collider>::Touch> touchBuffer;  // a step's touches
 
-  btDefaultCollisionConfiguration simConfig;
+  btDefaultCollisionConfiguration simConfig{PoolsOf(kSimPool)};
   btCollisionDispatcher simDispatcher{&simConfig};
   Broadphase simBroadphase;
   std::uint64_t detections = 0;    // trigger detections made
