@@ -99,8 +99,7 @@ class ColliderWatcher {
 };
 
 /// A collider's field: read as its value, written whole (`size = {2, 1, 2}`, `radius = 3`, or
-/// through reflection), and each write that changes the value tells the collider's watcher. A
-/// vector's coordinate written on its own (`size.y = 1`) is not told: write the whole vector.
+/// through reflection), and each write that changes the value tells the collider's watcher.
 template <class T>
 class ColliderField {
  public:
@@ -120,27 +119,41 @@ class ColliderField {
   Collider* owner_;
 };
 
-/// A vector field is a glm::vec3 for reading (so glm's functions and operators take it as it is);
-/// the writes that would bypass the watcher (compound operators, writable indexing) are hidden.
+/// A vector field reads as a glm::vec3 (through the conversion, or `value()` where a glm template
+/// must deduce its type) and is written whole: a coordinate cannot be written on its own (so
+/// `size.y = 1`, which the watcher could not see, does not compile).
 template <>
-class ColliderField<glm::vec3> : public glm::vec3 {
+class ColliderField<glm::vec3> {
  public:
-  ColliderField(Collider& owner, const glm::vec3& v) : glm::vec3(v), owner_(&owner) {}
+  ColliderField(Collider& owner, const glm::vec3& v) : value_(v), owner_(&owner) {}
   ColliderField(const ColliderField&) = delete;
-  ColliderField& operator=(const ColliderField& o) { return *this = o.value(); }
+  ColliderField& operator=(const ColliderField& o) { return *this = o.value_; }
   inline ColliderField& operator=(const glm::vec3& v);
-  const glm::vec3& value() const { return *this; }
-  float operator[](int i) const { return value()[i]; }
-  ColliderField& operator+=(const glm::vec3& v) { return *this = value() + v; }
-  ColliderField& operator-=(const glm::vec3& v) { return *this = value() - v; }
-  ColliderField& operator*=(const glm::vec3& v) { return *this = value() * v; }
-  ColliderField& operator*=(float s) { return *this = value() * s; }
-  ColliderField& operator/=(const glm::vec3& v) { return *this = value() / v; }
-  ColliderField& operator/=(float s) { return *this = value() / s; }
-  void operator++() = delete;
-  void operator--() = delete;
+  operator const glm::vec3&() const { return value_; }
+  const glm::vec3& value() const { return value_; }
+  float operator[](int i) const { return value_[i]; }
+  ColliderField& operator+=(const glm::vec3& v) { return *this = value_ + v; }
+  ColliderField& operator-=(const glm::vec3& v) { return *this = value_ - v; }
+  ColliderField& operator*=(const glm::vec3& v) { return *this = value_ * v; }
+  ColliderField& operator*=(float s) { return *this = value_ * s; }
+  ColliderField& operator/=(const glm::vec3& v) { return *this = value_ / v; }
+  ColliderField& operator/=(float s) { return *this = value_ / s; }
+  friend bool operator==(const ColliderField& a, const glm::vec3& b) { return a.value_ == b; }
+  // Arithmetic reads as on the vector (glm's operators are templates, which a conversion cannot
+  // reach); glm's functions take `value()`.
+  friend glm::vec3 operator+(const ColliderField& a, const glm::vec3& b) { return a.value_ + b; }
+  friend glm::vec3 operator+(const glm::vec3& a, const ColliderField& b) { return a + b.value_; }
+  friend glm::vec3 operator-(const ColliderField& a, const glm::vec3& b) { return a.value_ - b; }
+  friend glm::vec3 operator-(const glm::vec3& a, const ColliderField& b) { return a - b.value_; }
+  friend glm::vec3 operator*(const ColliderField& a, const glm::vec3& b) { return a.value_ * b; }
+  friend glm::vec3 operator*(const glm::vec3& a, const ColliderField& b) { return a * b.value_; }
+  friend glm::vec3 operator*(const ColliderField& a, float s) { return a.value_ * s; }
+  friend glm::vec3 operator*(float s, const ColliderField& a) { return s * a.value_; }
+  friend glm::vec3 operator/(const ColliderField& a, float s) { return a.value_ / s; }
+  friend glm::vec3 operator-(const ColliderField& a) { return -a.value_; }
 
  private:
+  glm::vec3 value_;
   Collider* owner_;
 };
 
@@ -182,7 +195,7 @@ ColliderField<T>& ColliderField<T>::operator=(const T& v) {
 
 inline ColliderField<glm::vec3>& ColliderField<glm::vec3>::operator=(const glm::vec3& v) {
   if (!(v == value())) {
-    glm::vec3::operator=(v);
+    value_ = v;
     owner_->FieldChanged();
   }
   return *this;

@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         IgnoredCase{"kinematic body", [](SceneNode& w, NavMeshSurface&) { w.AddComponent<Rigidbody>()->isKinematic = true; }},
         IgnoredCase{"layer outside the mask", [](SceneNode& w, NavMeshSurface& s) { w.layer = 4; s.layerMask = ~(1 << 4); }},
         IgnoredCase{"disabled collider", [](SceneNode& w, NavMeshSurface&) { w.GetComponent<BoxCollider>()->SetEnabled(false); }},
-        IgnoredCase{"low step", [](SceneNode& w, NavMeshSurface&) { w.SetPosition({0, 0.15f, 0}); w.GetComponent<BoxCollider>()->size.y = 0.3f; }}));
+        IgnoredCase{"low step", [](SceneNode& w, NavMeshSurface&) { w.SetPosition({0, 0.15f, 0}); auto* box = w.GetComponent<BoxCollider>(); glm::vec3 size = box->size; size.y = 0.3f; box->size = size; }}));
 
 TEST_F(NavMeshTest, RebuildTakesUpAWallAddedAfterTheFirstBuild) {
   NavMeshSurface* s = Floor();
