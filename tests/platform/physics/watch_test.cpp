@@ -134,6 +134,20 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A write the world could not be told of must not compile: a vector field's coordinate on its
+// own, or a writable reference to its vector. Whole writes and reads of coordinates do.
+template <class F>
+concept CoordinateWritable = requires(F& f) { f.y = 1.f; } || requires(F& f) { f.value().y = 1.f; } ||
+                             requires(F& f) { static_cast<glm::vec3&>(f); };
+static_assert(!CoordinateWritable<ColliderField<glm::vec3>>);
+static_assert(CoordinateWritable<glm::vec3>);
+static_assert(requires(ColliderField<glm::vec3>& f, const glm::vec3& v) {
+  f = v;
+  f += v;
+  f.value().y;
+  glm::vec3(f) * 2.f;
+});
+
 TEST_F(WatchTest, AWriteOfTheSameValueIsNoChange) {
   SceneNode* zone = TriggerBox("Zone", {0, 0, 0});
   Step(2);
