@@ -161,7 +161,10 @@ class Engine {
     // An engine's systems are fixed when it is made, in the order of registration: the place
     // where the only system of type T was found is looked at first from then on.
     static std::size_t known = static_cast<std::size_t>(-1);
-    if (known < systems_.size() && typeid(*systems_[known]) == typeid(T)) return static_cast<T*>(systems_[known].get());
+    if (known < systems_.size()) {
+      EngineSystem* cached = systems_[known].get();
+      if (typeid(*cached) == typeid(T)) return static_cast<T*>(cached);
+    }
     T* found = nullptr;
     std::size_t at = 0, matches = 0;
     for (std::size_t i = 0; i < systems_.size(); ++i) {
@@ -170,7 +173,7 @@ class Engine {
         ++matches;
       }
     }
-    if (matches == 1 && typeid(*systems_[at]) == typeid(T)) known = at;
+    if (matches == 1 && typeid(*found) == typeid(T)) known = at;
     return found;
   }
   /// Every engine created after this call gets an instance of the system.
