@@ -100,8 +100,13 @@ class ColliderWatcher {
 
 /// A collider's field: read as its value, written whole (`size = {2, 1, 2}`, `radius = 3`, or
 /// through reflection), and each write that changes the value tells the collider's watcher.
+/// A vector field reads as a glm::vec3 (through the conversion, or `value()` where a glm template
+/// must deduce its type); a coordinate cannot be written on its own (so `size.y = 1`, which the
+/// watcher could not see, does not compile).
 template <class T>
 class ColliderField {
+  static constexpr bool kVector = std::is_same_v<T, glm::vec3>;
+
  public:
   ColliderField(Collider& owner, const T& v) : value_(v), owner_(&owner) {}
   ColliderField(const ColliderField&) = delete;
@@ -114,46 +119,41 @@ class ColliderField {
   ColliderField& operator*=(const T& v) { return *this = value_ * v; }
   ColliderField& operator/=(const T& v) { return *this = value_ / v; }
 
+  // A vector's reads and scalings, as on the vector (glm's operators are templates, which a
+  // conversion cannot reach); glm's functions take `value()`.
+  float operator[](int i) const
+    requires kVector
+  {
+    return value_[i];
+  }
+  ColliderField& operator*=(float s)
+    requires kVector
+  {
+    return *this = value_ * s;
+  }
+  ColliderField& operator/=(float s)
+    requires kVector
+  {
+    return *this = value_ / s;
+  }
+  friend bool operator==(const ColliderField& a, const T& b)
+    requires kVector
+  {
+    return a.value_ == b;
+  }
+  friend T operator+(const ColliderField& a, const T& b) requires kVector { return a.value_ + b; }
+  friend T operator+(const T& a, const ColliderField& b) requires kVector { return a + b.value_; }
+  friend T operator-(const ColliderField& a, const T& b) requires kVector { return a.value_ - b; }
+  friend T operator-(const T& a, const ColliderField& b) requires kVector { return a - b.value_; }
+  friend T operator*(const ColliderField& a, const T& b) requires kVector { return a.value_ * b; }
+  friend T operator*(const T& a, const ColliderField& b) requires kVector { return a * b.value_; }
+  friend T operator*(const ColliderField& a, float s) requires kVector { return a.value_ * s; }
+  friend T operator*(float s, const ColliderField& a) requires kVector { return s * a.value_; }
+  friend T operator/(const ColliderField& a, float s) requires kVector { return a.value_ / s; }
+  friend T operator-(const ColliderField& a) requires kVector { return -a.value_; }
+
  private:
   T value_;
-  Collider* owner_;
-};
-
-/// A vector field reads as a glm::vec3 (through the conversion, or `value()` where a glm template
-/// must deduce its type) and is written whole: a coordinate cannot be written on its own (so
-/// `size.y = 1`, which the watcher could not see, does not compile).
-template <>
-class ColliderField<glm::vec3> {
- public:
-  ColliderField(Collider& owner, const glm::vec3& v) : value_(v), owner_(&owner) {}
-  ColliderField(const ColliderField&) = delete;
-  ColliderField& operator=(const ColliderField& o) { return *this = o.value_; }
-  inline ColliderField& operator=(const glm::vec3& v);
-  operator const glm::vec3&() const { return value_; }
-  const glm::vec3& value() const { return value_; }
-  float operator[](int i) const { return value_[i]; }
-  ColliderField& operator+=(const glm::vec3& v) { return *this = value_ + v; }
-  ColliderField& operator-=(const glm::vec3& v) { return *this = value_ - v; }
-  ColliderField& operator*=(const glm::vec3& v) { return *this = value_ * v; }
-  ColliderField& operator*=(float s) { return *this = value_ * s; }
-  ColliderField& operator/=(const glm::vec3& v) { return *this = value_ / v; }
-  ColliderField& operator/=(float s) { return *this = value_ / s; }
-  friend bool operator==(const ColliderField& a, const glm::vec3& b) { return a.value_ == b; }
-  // Arithmetic reads as on the vector (glm's operators are templates, which a conversion cannot
-  // reach); glm's functions take `value()`.
-  friend glm::vec3 operator+(const ColliderField& a, const glm::vec3& b) { return a.value_ + b; }
-  friend glm::vec3 operator+(const glm::vec3& a, const ColliderField& b) { return a + b.value_; }
-  friend glm::vec3 operator-(const ColliderField& a, const glm::vec3& b) { return a.value_ - b; }
-  friend glm::vec3 operator-(const glm::vec3& a, const ColliderField& b) { return a - b.value_; }
-  friend glm::vec3 operator*(const ColliderField& a, const glm::vec3& b) { return a.value_ * b; }
-  friend glm::vec3 operator*(const glm::vec3& a, const ColliderField& b) { return a * b.value_; }
-  friend glm::vec3 operator*(const ColliderField& a, float s) { return a.value_ * s; }
-  friend glm::vec3 operator*(float s, const ColliderField& a) { return s * a.value_; }
-  friend glm::vec3 operator/(const ColliderField& a, float s) { return a.value_ / s; }
-  friend glm::vec3 operator-(const ColliderField& a) { return -a.value_; }
-
- private:
-  glm::vec3 value_;
   Collider* owner_;
 };
 
@@ -187,14 +187,6 @@ class Collider : public Component {
 template <class T>
 ColliderField<T>& ColliderField<T>::operator=(const T& v) {
   if (!(v == value_)) {
-    value_ = v;
-    owner_->FieldChanged();
-  }
-  return *this;
-}
-
-inline ColliderField<glm::vec3>& ColliderField<glm::vec3>::operator=(const glm::vec3& v) {
-  if (!(v == value())) {
     value_ = v;
     owner_->FieldChanged();
   }
