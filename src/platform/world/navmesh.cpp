@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
@@ -238,10 +239,71 @@ std::unique_ptr<NavMesh> NavMesh::FromDetourData(unsigned char* data, int size, 
   return m;
 }
 
+namespace {
+/// Whether `data` is a whole Detour tile whose indices stay inside it: Detour trusts a tile's
+/// header and indices, so a damaged one would be read past its end. Returns what is wrong, or
+/// nothing. The sizes are Detour's own layout of a tile.
+std::optional<std::string> TileFault(const unsigned char* data, std::size_t size) {
+  if (size < sizeof(dtMeshHeader)) return "a tile shorter than its header";
+  dtMeshHeader h;
+  std::memcpy(&h, data, sizeof h);
+  if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return "not a Detour tile of this version";
+  const int counts[] = {h.vertCount, h.polyCount, h.maxLinkCount, h.detailMeshCount, h.detailVertCount,
+                        h.detailTriCount, h.bvNodeCount, h.offMeshConCount};
+  for (int c : counts) {
+    if (c < 0 || c > (1 << 24)) return "a tile with a count out of range";
+  }
+  const auto align = [](std::size_t n) { return (n + 3) & ~std::size_t{3}; };
+  const std::size_t expected =
+      align(sizeof(dtMeshHeader)) + align(sizeof(float) * 3 * h.vertCount) + align(sizeof(dtPoly) * h.polyCount) +
+      align(sizeof(dtLink) * h.maxLinkCount) + align(sizeof(dtPolyDetail) * h.detailMeshCount) +
+      align(sizeof(float) * 3 * h.detailVertCount) + align(4 * std::size_t(h.detailTriCount)) +
+      align(sizeof(dtBVNode) * h.bvNodeCount) + align(sizeof(dtOffMeshConnection) * h.offMeshConCount);
+  if (expected != size) return "a tile of " + std::to_string(size) + " bytes whose header makes it " + std::to_string(expected);
+  if (h.detailMeshCount != 0 && h.detailMeshCount != h.polyCount) return "a tile whose detail meshes are not one per polygon";
+  const unsigned char* at = data + align(sizeof(dtMeshHeader)) + align(sizeof(float) * 3 * h.vertCount);
+  for (int i = 0; i < h.polyCount; ++i) {
+    dtPoly p;
+    std::memcpy(&p, at + sizeof(dtPoly) * i, sizeof p);
+    if (p.vertCount > DT_VERTS_PER_POLYGON) return "polygon " + std::to_string(i) + " has too many corners";
+    for (int k = 0; k < p.vertCount; ++k) {
+      const unsigned short nei = p.neis[k];
+      if (p.verts[k] >= h.vertCount || (nei != 0 && !(nei & DT_EXT_LINK) && nei > h.polyCount)) {
+        return "polygon " + std::to_string(i) + " names a corner or neighbour the tile does not have";
+      }
+    }
+  }
+  at += align(sizeof(dtPoly) * h.polyCount) + align(sizeof(dtLink) * h.maxLinkCount);
+  for (int i = 0; i < h.detailMeshCount; ++i) {
+    dtPolyDetail d;
+    std::memcpy(&d, at + sizeof(dtPolyDetail) * i, sizeof d);
+    if (std::size_t(d.vertBase) + d.vertCount > std::size_t(h.detailVertCount) ||
+        std::size_t(d.triBase) + d.triCount > std::size_t(h.detailTriCount)) {
+      return "detail mesh " + std::to_string(i) + " reaches past the tile's detail vertices or triangles";
+    }
+  }
+  at += align(sizeof(dtPolyDetail) * h.detailMeshCount) + align(sizeof(float) * 3 * h.detailVertCount) +
+        align(4 * std::size_t(h.detailTriCount));
+  for (int i = 0; i < h.bvNodeCount; ++i) {
+    dtBVNode n;
+    std::memcpy(&n, at + sizeof(dtBVNode) * i, sizeof n);
+    if (n.i >= h.polyCount || (n.i < 0 && i - n.i > h.bvNodeCount)) {
+      return "tree node " + std::to_string(i) + " names a polygon or node the tile does not have";
+    }
+  }
+  if (h.offMeshConCount != 0) return "a tile with off-mesh links, which no build of ours makes";
+  return std::nullopt;
+}
+}  // namespace
+
 std::unique_ptr<NavMesh> NavMesh::FromTileData(const unsigned char* data, std::size_t size,
                                                const NavMeshSettings& settings, std::string& error) {
   if (size == 0 || size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     error = "no mesh data";
+    return nullptr;
+  }
+  if (std::optional<std::string> fault = TileFault(data, size)) {
+    error = *fault;
     return nullptr;
   }
   auto* copy = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));

@@ -86,12 +86,15 @@ std::unique_ptr<NavMesh> MakeNavMesh(const Engine& engine, const NavMeshSurface&
     if (!nav_bake::Read(*file, entries, why)) {
       Log::Warning("resources/" + std::string(nav_bake::kResourceName) + ": " + why + "; the navigation mesh is built");
     } else {
-      for (const nav_bake::Entry& e : entries) {
+      for (std::size_t i = 0; i < entries.size(); ++i) {
+        const nav_bake::Entry& e = entries[i];
         if (e.key != key) continue;
         if (auto mesh = NavMesh::FromTileData(reinterpret_cast<const unsigned char*>(e.tile.data()), e.tile.size(),
                                               settings, why)) {
           return mesh;
         }
+        Log::Warning("resources/" + std::string(nav_bake::kResourceName) + ": entry " + std::to_string(i + 1) + ": " +
+                     why + "; the navigation mesh is built");
       }
     }
   }

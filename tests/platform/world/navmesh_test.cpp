@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <DetourNavMesh.h>
+
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 #include <glm/geometric.hpp>
@@ -252,7 +256,8 @@ TEST_F(NavMeshTest, SurfaceWithNothingToWalkOnWarnsAndAgentsWalkStraight) {
 }
 
 // A game's baked tile is the mesh only for the geometry and settings it was built from; a file
-// that is not one is warned about and the mesh is built.
+// that is not one, or a damaged tile (which Detour would read past its end), is warned about and
+// the mesh is built.
 TEST_F(NavMeshTest, ABakedTileServesOnlyTheBuildItWasMadeFrom) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("campus-baked-nav-" + std::to_string(::getpid()));
@@ -283,6 +288,9 @@ TEST_F(NavMeshTest, ABakedTileServesOnlyTheBuildItWasMadeFrom) {
     std::function<void()> change;
     const char* warning;  // nullptr: none
   };
+  const std::string pastEnd = "resources/BakedNavMesh: entry 1: a tile of " + std::to_string(tile.size() + 4) +
+                              " bytes whose header makes it " + std::to_string(tile.size()) +
+                              "; the navigation mesh is built";
   const Case cases[] = {
       {"the wall moved", [&] { wall->SetPosition({1, 1.5f, 0}); }, nullptr},
       {"other settings", [&] { wall->SetPosition({0, 1.5f, 0}), surface->agentRadius = 0.35f; }, nullptr},
@@ -290,6 +298,20 @@ TEST_F(NavMeshTest, ABakedTileServesOnlyTheBuildItWasMadeFrom) {
        "resources/BakedNavMesh: not a baked navigation mesh file (no CNAV mark); the navigation mesh is built"},
       {"a cut file", [&] { bake(nav_bake::Write({{NavMesh::BuildKey(geometry, surface->settings()), tile}}).substr(0, 40)); },
        "resources/BakedNavMesh: baked navigation mesh file ends inside entry 1 of 1; the navigation mesh is built"},
+      {"a tile with bytes past its end", [&] { bake(nav_bake::Write({{NavMesh::BuildKey(geometry, surface->settings()), tile + "abcd"}})); },
+       pastEnd.c_str()},
+      {"a polygon with a corner the tile does not have",
+       [&] {
+         // The first polygon's first corner, after the header and the vertices, set past them.
+         std::string damaged = tile;
+         dtMeshHeader header;
+         std::memcpy(&header, damaged.data(), sizeof header);
+         const std::size_t poly = ((sizeof header + 3) & ~std::size_t{3}) + ((12 * std::size_t(header.vertCount) + 3) & ~std::size_t{3});
+         const unsigned short past = static_cast<unsigned short>(header.vertCount);
+         std::memcpy(damaged.data() + poly + offsetof(dtPoly, verts), &past, sizeof past);
+         bake(nav_bake::Write({{NavMesh::BuildKey(geometry, surface->settings()), damaged}}));
+       },
+       "resources/BakedNavMesh: entry 1: polygon 0 names a corner or neighbour the tile does not have; the navigation mesh is built"},
   };
   for (const Case& c : cases) {
     Log::Clear();
