@@ -1,6 +1,7 @@
 #include "game/services/vexo_ads.h"
 
 #include "game/services/cross_promo_views.h"
+#include "game/services/persistent_instance.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 
@@ -81,13 +82,7 @@ CAMPUS_DEFINE_TYPE(VexoAdsManager) {
   CAMPUS_OP(HasRewardedVideo);
 }
 
-VexoAdsManager* VexoAdsManager::Instance() {
-  if (VexoAdsManager* live = _instance->Get()) return live;
-  if (!campus::Engine::HasCurrent()) return nullptr;
-  VexoAdsManager* found = campus::engine().FindObjectOfType<VexoAdsManager>();
-  if (found) campus::engine().DontDestroyOnLoad(found->node());
-  return found;
-}
+VexoAdsManager* VexoAdsManager::Instance() { return campus::PersistentInstance(_instance); }
 
 void VexoAdsManager::Created() {
   _instance = Ref<VexoAdsManager>(this);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "game/services/persistent_instance.h"
 #include "game/services/vexo_core.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -140,13 +141,7 @@ CAMPUS_DEFINE_TYPE(VexoAnalyticsManager) {
   CAMPUS_OP(IntializeAnalyticsSdk);
 }
 
-VexoAnalyticsManager* VexoAnalyticsManager::Instance() {
-  if (VexoAnalyticsManager* live = _instance->Get()) return live;
-  if (!campus::Engine::HasCurrent()) return nullptr;
-  VexoAnalyticsManager* found = campus::engine().FindObjectOfType<VexoAnalyticsManager>();
-  if (found) campus::engine().DontDestroyOnLoad(found->node());
-  return found;
-}
+VexoAnalyticsManager* VexoAnalyticsManager::Instance() { return campus::PersistentInstance(_instance); }
 
 void VexoAnalyticsManager::Created() {
   _instance = Ref<VexoAnalyticsManager>(this);

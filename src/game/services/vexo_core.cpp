@@ -1,9 +1,8 @@
 #include "game/services/vexo_core.h"
 
+#include "game/services/persistent_instance.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
-
-using campus::Engine;
 
 std::string DomainNameText(DomainName d) {
   const std::string* name = CampusEnumNames(static_cast<DomainName*>(nullptr)).NameOf(static_cast<long long>(d));
@@ -29,16 +28,7 @@ std::string VexoUtils::GetDomainStringFromEnum(DomainName d) {
 
 CAMPUS_DEFINE_TYPE(VexoLogsManager) {}
 
-VexoLogsManager* VexoLogsManager::instance() {
-  if (VexoLogsManager* live = _instance->Get()) return live;
-  if (!Engine::HasCurrent()) return nullptr;
-  VexoLogsManager* found = campus::engine().FindObjectOfType<VexoLogsManager>();
-  if (found) {
-    _instance = campus::Ref<VexoLogsManager>(found);
-    campus::engine().DontDestroyOnLoad(found->node());
-  }
-  return found;
-}
+VexoLogsManager* VexoLogsManager::instance() { return campus::PersistentInstance(_instance); }
 
 void VexoLogsManager::DebugLog(const campus::Object& thisClass, const std::string& logstring) {
   DebugLog(thisClass.GetType().name, logstring);
@@ -59,15 +49,6 @@ void VexoLogsManager::DebugLogError(std::string_view className, const std::strin
 
 CAMPUS_DEFINE_TYPE(VexoAllPluginsDonotDestroy) { CAMPUS_FIELD(_domianNameURL); }
 
-VexoAllPluginsDonotDestroy* VexoAllPluginsDonotDestroy::instance() {
-  if (VexoAllPluginsDonotDestroy* live = _instance->Get()) return live;
-  if (!Engine::HasCurrent()) return nullptr;
-  VexoAllPluginsDonotDestroy* found = campus::engine().FindObjectOfType<VexoAllPluginsDonotDestroy>();
-  if (found) {
-    _instance = campus::Ref<VexoAllPluginsDonotDestroy>(found);
-    campus::engine().DontDestroyOnLoad(found->node());
-  }
-  return found;
-}
+VexoAllPluginsDonotDestroy* VexoAllPluginsDonotDestroy::instance() { return campus::PersistentInstance(_instance); }
 
 void VexoAllPluginsDonotDestroy::Started() { campus::engine().DontDestroyOnLoad(node()); }
